@@ -62,7 +62,7 @@ bool ProductFolder(int csidl, std::wstring& out) {
 
 }  // namespace
 
-CInstallApp::CInstallApp() : installerMutex(applicationId + InstallerMutexSuffix, false, true) {
+CInstallApp::CInstallApp() : InstallContext(applicationId + InstallerMutexSuffix) {
     productId = VeltranoProductId;
     cv::ui_hooks::get().icon = ApplicationIcon;
 }

@@ -1,4 +1,4 @@
-// The installer's application object and the install context, the shared record of one run.
+// The installer's application object: start-up's checks and the install context it owns.
 #pragma once
 
 #include <windows.h>
@@ -6,22 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "app/instance_checks.h"
+#include "app/install_context.h"
 #include "app/language.h"
 #include "framework/win_app.h"
-#include "records/uninstall_log.h"
-
-enum PreviousInstall : std::int32_t {
-    NoneInstalled = 0,
-    SameVersion = 1,   // this product version, or a program without version data
-    OlderVersion = 2,  // the run is an update
-    NewerVersion = -1, // the wizard refuses to install
-};
 
 // Set by the static phase when the processor has what the product needs.
 extern bool processorSupported;
 
-class CInstallApp : public CWinApp {
+// The application object owns the install context for the whole process.
+class CInstallApp : public CWinApp, public InstallContext {
 public:
     CInstallApp();
     ~CInstallApp() override;
@@ -40,19 +33,6 @@ public:
     void SetDefaultFolders();
     // Names the application by the installer title with the product, in the current language.
     void UpdateAppName() { SetAppName(InstallerTitle(true)); }
-
-    PreviousInstall previousState = NoneInstalled;
-    std::wstring installedVersionText;
-    NamedMutex installerMutex;
-    std::wstring installFolder;
-    std::wstring startMenuFolder;
-    std::wstring tempFolder;
-    std::uint8_t createMenuShortcut = 0;
-    std::uint8_t createDesktopShortcut = 0;
-    std::uint8_t advancedInstall = 0;
-    CUninstallLog uninstallLog;
-    std::uint8_t installDone = 0;
-    std::uint64_t installedVersion = 0;
 
 private:
     bool RunStartupChecks();

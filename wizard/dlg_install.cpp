@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/install_app.h"
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
@@ -34,7 +33,7 @@ std::wstring QuotedFolder(const std::wstring& folder) {
 
 }  // namespace
 
-CDlgInstall::CDlgInstall() : CDialog(IDD_PROGRESS) {}
+CDlgInstall::CDlgInstall(InstallContext& context) : CDialog(IDD_PROGRESS), m_context(context) {}
 
 CDlgInstall::~CDlgInstall() = default;
 
@@ -48,18 +47,18 @@ BOOL CDlgInstall::OnInitDialog() {
 void CDlgInstall::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_LOG, m_log);
     DDX_Control(dx, IDC_PROGRESS, m_progress);
-    if (!dx->m_bSaveAndValidate && !InstallApp().installDone) WriteSummary();
+    if (!dx->m_bSaveAndValidate && !m_context.installDone) WriteSummary();
 }
 
 void CDlgInstall::WriteSummary() {
-    const CInstallApp& app = InstallApp();
+    const InstallContext& context = m_context;
     m_log.SetWindowText(L"");
     AppendLog(FormatLocalized(msg::Installation, ProductTitle(false)) + LineEnd, false);
     AppendLog(LoadLocalizedString(msg::Options), true);
-    AppendLog(FormatLocalized(msg::OptionFolder, QuotedFolder(app.installFolder)) + LineEnd, false);
-    if (app.createMenuShortcut)
-        AppendLog(FormatLocalized(msg::OptionMenuShortcut, QuotedFolder(app.startMenuFolder)) + LineEnd, false);
-    if (app.createDesktopShortcut) AppendLog(LoadLocalizedString(msg::OptionDesktopShortcut) + LineEnd, false);
+    AppendLog(FormatLocalized(msg::OptionFolder, QuotedFolder(context.installFolder)) + LineEnd, false);
+    if (context.createMenuShortcut)
+        AppendLog(FormatLocalized(msg::OptionMenuShortcut, QuotedFolder(context.startMenuFolder)) + LineEnd, false);
+    if (context.createDesktopShortcut) AppendLog(LoadLocalizedString(msg::OptionDesktopShortcut) + LineEnd, false);
     // Back to the first line; stop should the control refuse to scroll.
     for (int first = m_log.GetFirstVisibleLine(); first != 0;) {
         m_log.LineScroll(-1);

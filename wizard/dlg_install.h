@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "app/install_context.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 
 class CDlgInstall : public CDialog {
 public:
-    CDlgInstall();
+    explicit CDlgInstall(InstallContext& context);
     ~CDlgInstall() override;
 
     void ApplyTexts();
@@ -32,6 +33,7 @@ public:
     // The product's own registration run; true when it ended with its success code.
     bool LaunchProductRegistration();
 
+    InstallContext& m_context;
     CEdit m_log;
     CProgressCtrl m_progress;
     std::wstring m_programPath;

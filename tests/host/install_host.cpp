@@ -100,7 +100,7 @@ public:
         createDesktopShortcut = options.desktop;
 
         const unique_window frame = CreateFrame();
-        CDlgInstall page;
+        CDlgInstall page(*this);
         if (options.payload) {
             const std::wstring file = *options.payload;
             page.payloadSource = [file] {

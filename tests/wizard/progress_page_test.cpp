@@ -64,7 +64,7 @@ protected:
 
     CInstallApp app;
     CDialog frame{IDD_INSTALL};
-    CDlgInstall page;
+    CDlgInstall page{app};
 };
 
 TEST_F(ProgressPage, AnEmptySeparatorFillsTheUsableWidthWithHyphens) {

@@ -1,0 +1,34 @@
+// The install context: the shared record of one run, which start-up fills and the wizard's pages
+// and the install sequence read and change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/instance_checks.h"
+#include "records/uninstall_log.h"
+
+enum PreviousInstall : std::int32_t {
+    NoneInstalled = 0,
+    SameVersion = 1,   // this product version, or a program without version data
+    OlderVersion = 2,  // the run is an update
+    NewerVersion = -1, // the wizard refuses to install
+};
+
+struct InstallContext {
+    explicit InstallContext(const std::wstring& installerMutexName)
+        : installerMutex(installerMutexName, false, true) {}
+
+    PreviousInstall previousState = NoneInstalled;
+    std::wstring installedVersionText;
+    NamedMutex installerMutex;
+    std::wstring installFolder;
+    std::wstring startMenuFolder;
+    std::wstring tempFolder;
+    std::uint8_t createMenuShortcut = 0;
+    std::uint8_t createDesktopShortcut = 0;
+    std::uint8_t advancedInstall = 0;
+    CUninstallLog uninstallLog;
+    std::uint8_t installDone = 0;
+    std::uint64_t installedVersion = 0;
+};
