@@ -109,6 +109,19 @@ bool same_path(const std::wstring& a, const std::wstring& b) {
     return same_lexical_path(a, b);
 }
 
+std::wstring module_path(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 bool path_exists(const std::wstring& path) noexcept {
     try {
         boost::system::error_code error;

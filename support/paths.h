@@ -17,6 +17,9 @@ bool same_path(const std::wstring& a, const std::wstring& b);
 // unresolvable ".." comes back unchanged.
 std::wstring normalize_path(const std::wstring& path);
 
+// The full path of a loaded module's file (null: the program's), of any length; empty on failure.
+std::wstring module_path(HMODULE module = nullptr);
+
 // Whether the file or folder exists; a failing test (access denied, bad syntax) answers false.
 bool path_exists(const std::wstring& path) noexcept;
 

@@ -2,6 +2,7 @@
 #include "demo/product/file_type.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "support/handles.h"
 
@@ -20,6 +21,20 @@ bool set_value(const std::wstring& key, const std::wstring& value, const wchar_t
                             bytes) == ERROR_SUCCESS;
 }
 
+// A missing key counts as removed.
+bool delete_tree(const std::wstring& key) {
+    const LSTATUS status = ::SHDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+bool names_our_type(const std::wstring& key) {
+    wchar_t value[64] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    return ::RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) ==
+               ERROR_SUCCESS &&
+           std::wstring(value) == ProgId;
+}
+
 }  // namespace
 
 bool RegisterProjectFileType(const std::wstring& programPath, const std::wstring& commandLine) {
@@ -29,4 +44,9 @@ bool RegisterProjectFileType(const std::wstring& programPath, const std::wstring
            set_value(progId + L"\\DefaultIcon", quoted + L",0") &&
            set_value(progId + L"\\shell\\open\\command", quoted + L" \"%1\"") &&
            set_value(progId, commandLine, L"RegistrationCommand");
+}
+
+bool UnregisterProjectFileType() {
+    const bool extension = !names_our_type(Extension) || delete_tree(Extension);
+    return delete_tree(ProgId) && extension;
 }

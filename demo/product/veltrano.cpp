@@ -8,7 +8,7 @@
 
 namespace {
 
-// The setup program takes this exit code as "registered".
+// The setup program takes this exit code as "registered", the uninstaller as "unregistered".
 constexpr int RegisteredExitCode = -10;
 
 std::wstring own_path() {
@@ -29,6 +29,7 @@ bool has_switch(const std::wstring& commandLine, const wchar_t* name) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     RunningInstance instance;
     const std::wstring commandLine = ::GetCommandLineW();
+    if (has_switch(commandLine, L"/Unregister")) return UnregisterProjectFileType() ? RegisteredExitCode : 1;
     // An update (/update=<earlier version>) registers the same way as a first installation.
     if (has_switch(commandLine, L"/Register")) return RegisterProjectFileType(own_path(), commandLine) ? RegisteredExitCode : 1;
     ::MessageBoxW(nullptr, L"Veltrano 7.04d\n\nThis is the demonstration product that the setup program installs.",

@@ -1,16 +1,242 @@
-// Stand-in for the product's uninstaller: says what it will do once it exists.
+// The product's uninstaller: reads Uninstall.ulog beside itself and removes what the setup
+// recorded there, newest first, keeping the user's data. The whole run, top to bottom.
+//
+//   Uninstall.exe [/S]      /S: silent, no questions and no messages; the exit code tells
+//                           0 removed, 1 nothing removed (refused or cancelled), 2 some
+//                           items stayed (listed in the report beside the log)
 #include <windows.h>
+#include <shellapi.h>
 
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/instance_checks.h"
+#include "app/language.h"
+#include "app/product.h"
+#include "app/static_phase.h"
+#include "demo/uninstaller/log_check.h"
+#include "demo/uninstaller/messages.h"
+#include "demo/uninstaller/progress_window.h"
+#include "demo/uninstaller/removal.h"
+#include "demo/uninstaller/removal_order.h"
+#include "demo/uninstaller/self_removal.h"
+#include "records/log_text.h"
+#include "support/error_text.h"
+#include "support/handles.h"
+#include "support/paths.h"
+#include "support/registry.h"
+#include "support/security.h"
+
+namespace {
+
+enum ExitCode : int { Removed = 0, NothingRemoved = 1, PartlyRemoved = 2 };
+
+constexpr const wchar_t* LogName = L"Uninstall.ulog";
+constexpr const wchar_t* ReportName = L"Uninstall report.txt";
+constexpr const wchar_t* UninstallKeyParent = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+// A log many times larger than any installation writes is not one.
+constexpr DWORD MaxLogBytes = 4 << 20;
+
+std::vector<std::wstring> Arguments() {
+    int count = 0;
+    wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::wstring> list;
+    if (!arguments) return list;
+    for (int i = 1; i < count; ++i) list.emplace_back(arguments[i]);
+    ::LocalFree(arguments);
+    return list;
+}
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
+
+// The language the product was installed in, else the user's.
+void ChooseLanguage() {
+    DWORD code = 0;
+    DWORD size = sizeof code;
+    const std::wstring key = UninstallKeyParent + product_key_name(productId);
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"CvLanguage", RRF_RT_REG_DWORD, nullptr, &code, &size) ==
+            ERROR_SUCCESS &&
+        IsProductLanguage(static_cast<std::int32_t>(code))) {
+        SetLanguage(static_cast<std::int32_t>(code));
+    } else {
+        SetLanguage(LanguageFromUser(ProductLanguageMask));
+    }
+}
+
+class CUninstaller {
+public:
+    explicit CUninstaller(bool silent)
+        : silent_(silent), title_(FormatLocalized(umsg::Title, ProductTitle(true))) {}
+
+    int Run();
+
+private:
+    int Ask(const std::wstring& text, UINT type) const {
+        return silent_ ? IDCANCEL : ::MessageBoxW(owner_, text.c_str(), title_.c_str(), type);
+    }
+    void Tell(const std::wstring& text, UINT type) const {
+        if (!silent_) ::MessageBoxW(owner_, text.c_str(), title_.c_str(), type);
+    }
+    bool StartChecks(NamedMutex& installerMutex) const;
+    std::optional<CheckedLog> ReadLog(const std::wstring& logPath) const;
+    bool WriteReport(const std::wstring& reportPath, const std::vector<NotRemoved>& failures) const;
+
+    bool silent_;
+    std::wstring title_;
+    HWND owner_ = nullptr;
+};
+
+bool CUninstaller::StartChecks(NamedMutex& installerMutex) const {
+    if (!installerMutex.TryLock()) {
+        Tell(cv::error_text(ERROR_BUSY), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!cv::is_user_admin()) {
+        Tell(FormatLocalized(umsg::NeedAdministrator, ProductTitle(true)), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    while (RunningCount() > 1) {
+        if (Ask(FormatLocalized(umsg::CloseProduct, ProductTitle(true)), MB_RETRYCANCEL | MB_ICONEXCLAMATION) !=
+            IDRETRY) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<CheckedLog> CUninstaller::ReadLog(const std::wstring& logPath) const {
+    std::string bytes;
+    {
+        const cv::unique_file file(::CreateFileW(logPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        LARGE_INTEGER size{};
+        if (file && ::GetFileSizeEx(file.get(), &size) && size.QuadPart <= MaxLogBytes) {
+            bytes.resize(static_cast<std::size_t>(size.QuadPart));
+            DWORD read = 0;
+            if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                read != bytes.size()) {
+                bytes.clear();
+            }
+        }
+        if (!file || bytes.empty()) {
+            Tell(FormatLocalized(umsg::LogUnreadable, logPath), MB_OK | MB_ICONERROR);
+            return std::nullopt;
+        }
+    }
+    CheckedLog checked = CheckLogText(bytes, [](const std::string& line) {
+        const int size = static_cast<int>(line.size());
+        const int length = ::MultiByteToWideChar(CP_THREAD_ACP, MB_PRECOMPOSED, line.data(), size, nullptr, 0);
+        std::wstring text(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+        if (length > 0) ::MultiByteToWideChar(CP_THREAD_ACP, MB_PRECOMPOSED, line.data(), size, text.data(), length);
+        return text;
+    });
+    if (checked.fault == LogFault::none) {
+        const InstallationFolders folders{
+            {*checked.log.installPath, cv::maker_common_data_folder(), cv::maker_user_data_folder()},
+            {cv::known_folder(FOLDERID_PublicDesktop), cv::known_folder(FOLDERID_Desktop)}};
+        if (const auto outside = FileOutside(checked.log, folders)) {
+            checked.fault = LogFault::outside;
+            checked.path = *outside;
+        }
+    }
+    switch (checked.fault) {
+    case LogFault::malformed:
+        Tell(FormatLocalized(umsg::LogMalformed, logPath, std::to_wstring(checked.line)), MB_OK | MB_ICONERROR);
+        return std::nullopt;
+    case LogFault::outside:
+        Tell(FormatLocalized(umsg::LogOutside, logPath, checked.path), MB_OK | MB_ICONERROR);
+        return std::nullopt;
+    case LogFault::none:
+        break;
+    }
+    return checked;
+}
+
+bool CUninstaller::WriteReport(const std::wstring& reportPath, const std::vector<NotRemoved>& failures) const {
+    std::vector<std::wstring> lines;
+    for (const NotRemoved& failure : failures) lines.push_back(failure.item + L"\t" + failure.reason + L"\r\n");
+    const cv::unique_file file(
+        ::CreateFileW(reportPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    return WriteLogBytes(lines, [&file](const std::string& bytes) {
+        DWORD written = 0;
+        return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
+    });
+}
+
+int CUninstaller::Run() {
+    NamedMutex installerMutex(applicationId + InstallerMutexSuffix, false, true);
+    if (!StartChecks(installerMutex)) return NothingRemoved;
+
+    const std::wstring ownPath = cv::module_path();
+    const std::wstring folder = FolderOf(ownPath);
+    const std::wstring logPath = folder + L"\\" + LogName;
+    const std::optional<CheckedLog> checked = ReadLog(logPath);
+    if (!checked) return NothingRemoved;
+    if (!silent_ && Ask(FormatLocalized(umsg::Confirm, ProductTitle(false)), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return NothingRemoved;
+    }
+
+    const std::vector<UninstallLogEntry> order = RemovalOrder(checked->log.entries);
+    std::optional<CProgressWindow> progress;
+    if (!silent_) {
+        progress.emplace(title_, FormatLocalized(umsg::Progress, ProductTitle(false)), static_cast<int>(order.size()));
+        owner_ = progress->window();
+    }
+    CRemoval removal(ownPath, LastWriteTime(logPath), checked->log.entries);
+    for (const UninstallLogEntry& entry : order) {
+        if (progress) progress->AppendDetails(FormatLocalized(umsg::Removing, CRemoval::Describe(entry)));
+        const Outcome outcome = removal.Undo(entry);
+        const unsigned result = outcome == Outcome::removed ? umsg::StepOk
+                                : outcome == Outcome::kept  ? umsg::StepKept
+                                                            : umsg::StepFailed;
+        if (progress) {
+            progress->AppendDetails(LoadLocalizedString(result) + L"\r\n");
+            progress->Step();
+        }
+    }
+
+    ::SetFileAttributesW(logPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(logPath.c_str());
+    const std::wstring reportPath = folder + L"\\" + ReportName;
+    const std::vector<NotRemoved>& failures = removal.Failures();
+    if (!failures.empty()) WriteReport(reportPath, failures);
+
+    // The folders that still hold this program go after it; the report keeps its own.
+    std::vector<std::wstring> holding;
+    for (const std::wstring& left : removal.FoldersLeft()) {
+        if (IsBelowFolder(ownPath, left)) holding.push_back(left);
+    }
+    if (failures.empty()) Tell(FormatLocalized(umsg::Removed, ProductTitle(false)), MB_OK | MB_ICONINFORMATION);
+    else Tell(FormatLocalized(umsg::NotRemoved, reportPath), MB_OK | MB_ICONWARNING);
+    progress.reset();
+    HandOverSelfRemoval(ownPath, holding);
+    return failures.empty() ? Removed : PartlyRemoved;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    std::wstring folder(MAX_PATH, L'\0');
-    folder.resize(::GetModuleFileNameW(nullptr, folder.data(), MAX_PATH));
-    folder.resize(folder.find_last_of(L'\\') + 1);
-    const std::wstring text = L"The uninstaller will read " + folder +
-                              L"Uninstall.ulog, remove every file, folder, shortcut and registry entry "
-                              L"that the setup recorded there, newest first, and keep the files that "
-                              L"were there before.\n\nThis demonstration build removes nothing.";
-    ::MessageBoxW(nullptr, text.c_str(), L"Uninstall Veltrano", MB_OK | MB_ICONINFORMATION);
-    return 0;
+    const std::vector<std::wstring> arguments = Arguments();
+    if (!arguments.empty() && arguments.front() == FinishSwitch) {
+        return FinishSelfRemoval(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+    }
+    try {
+        SetUpProcessEnvironment();
+        InitializeApplication();
+    } catch (...) {
+        InitializationError();
+    }
+    productId = VeltranoProductId;
+    ChooseLanguage();
+    const bool silent = !arguments.empty() && arguments.front() == L"/S";
+    try {
+        return CUninstaller(silent).Run();
+    } catch (const std::system_error& error) {
+        if (!silent) cv::show_error(static_cast<DWORD>(error.code().value()));
+        return NothingRemoved;
+    }
 }

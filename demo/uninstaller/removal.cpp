@@ -1,0 +1,155 @@
+// Undoes the recorded changes on the machine, one entry at a time.
+#include "demo/uninstaller/removal.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "app/language.h"
+#include "app/product.h"
+#include "demo/uninstaller/messages.h"
+#include "demo/uninstaller/removal_order.h"
+#include "engine/archive_format.h"
+#include "support/error_text.h"
+#include "support/handles.h"
+#include "support/paths.h"
+
+namespace {
+
+// The product answers its unregistration run with the code of its registration run.
+constexpr DWORD UnregisteredExitCode = static_cast<DWORD>(-10);
+constexpr DWORD UnregistrationTimeoutMs = 120000;
+constexpr const wchar_t* UninstallKeyParent = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+std::wstring ReasonOf(DWORD error) { return cv::system_message(error, LanguageId(CurrentLanguage())); }
+
+bool IsAbsence(LSTATUS status) { return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND; }
+
+// The newest program file that the log records as written.
+std::wstring ProgramOf(const std::list<UninstallLogEntry>& entries) {
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (entry->kind == EntryKind::File && entry->flag && entry->subtype == cv::program) return entry->path;
+    }
+    return {};
+}
+
+// The maker's key goes only when no other product of the maker keeps anything in it.
+LSTATUS RemoveProductPath() {
+    cv::unique_hkey maker;
+    LSTATUS status = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, MakerKey, 0, KEY_ALL_ACCESS, maker.put());
+    if (status != ERROR_SUCCESS) return status;
+    const std::wstring value = product_key_name(productId) + L" Path";
+    status = ::RegDeleteValueW(maker.get(), value.c_str());
+    if (!IsAbsence(status)) return status;
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (::RegQueryInfoKeyW(maker.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                           nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        subkeys != 0 || values != 0) {
+        return ERROR_SUCCESS;
+    }
+    maker.reset();
+    return ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, MakerKey);
+}
+
+}  // namespace
+
+std::uint64_t LastWriteTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+CRemoval::CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries)
+    : ownPath_(std::move(ownPath)), logWritten_(logWritten), programPath_(ProgramOf(entries)) {}
+
+std::wstring CRemoval::Describe(const UninstallLogEntry& entry) {
+    switch (entry.kind) {
+    case EntryKind::UninstallKey:
+        return LoadLocalizedString(umsg::RegistryData);
+    case EntryKind::ClassesRoot:
+        return LoadLocalizedString(umsg::FileTypes);
+    default:
+        return entry.path;
+    }
+}
+
+Outcome CRemoval::Undo(const UninstallLogEntry& entry) {
+    switch (entry.kind) {
+    case EntryKind::File:
+    case EntryKind::MenuShortcut:
+    case EntryKind::UninstallShortcut:
+    case EntryKind::DesktopShortcut:
+        return RemoveFile(entry);
+    case EntryKind::Folder:
+        return RemoveFolder(entry.path);
+    case EntryKind::ClassesRoot:
+        return Unregister();
+    case EntryKind::UninstallKey:
+        return RemoveKeys();
+    default:
+        return Outcome::kept;
+    }
+}
+
+Outcome CRemoval::Fail(const std::wstring& item, std::wstring reason) {
+    failures_.push_back({item, std::move(reason)});
+    return Outcome::failed;
+}
+
+Outcome CRemoval::RemoveFile(const UninstallLogEntry& entry) {
+    // This program goes last, by the copy that outlives it.
+    if (cv::same_path(entry.path, ownPath_) || !cv::path_exists(entry.path)) return Outcome::removed;
+    if (entry.kind == EntryKind::File && KeepsFile(entry, LastWriteTime(entry.path), logWritten_)) {
+        return Outcome::kept;
+    }
+    const DWORD attributes = ::GetFileAttributesW(entry.path.c_str());
+    ::SetFileAttributesW(entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (::DeleteFileW(entry.path.c_str())) return Outcome::removed;
+    const DWORD error = ::GetLastError();
+    ::SetFileAttributesW(entry.path.c_str(), attributes);
+    return Fail(entry.path, ReasonOf(error));
+}
+
+Outcome CRemoval::RemoveFolder(const std::wstring& path) {
+    if (!cv::path_exists(path) || ::RemoveDirectoryW(path.c_str())) return Outcome::removed;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_DIR_NOT_EMPTY) return Fail(path, ReasonOf(error));
+    foldersLeft_.push_back(path);
+    return Outcome::kept;
+}
+
+Outcome CRemoval::Unregister() {
+    const std::wstring item = LoadLocalizedString(umsg::FileTypes);
+    if (programPath_.empty() || !cv::path_exists(programPath_)) return Fail(item, ReasonOf(ERROR_FILE_NOT_FOUND));
+    std::wstring commandLine = L"\"" + programPath_ + L"\" /Unregister /Background";
+    const std::wstring folder = programPath_.substr(0, programPath_.find_last_of(L'\\'));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNOACTIVATE;
+    PROCESS_INFORMATION created{};
+    if (!::CreateProcessW(programPath_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.c_str(), &startup, &created)) {
+        return Fail(item, ReasonOf(::GetLastError()));
+    }
+    const cv::unique_handle process(created.hProcess);
+    const cv::unique_handle thread(created.hThread);
+    if (::WaitForSingleObject(process.get(), UnregistrationTimeoutMs) != WAIT_OBJECT_0) {
+        return Fail(item, ReasonOf(ERROR_TIMEOUT));
+    }
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.get(), &exitCode);
+    ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
+    if (exitCode == UnregisteredExitCode) return Outcome::removed;
+    return Fail(item, FormatLocalized(umsg::ExitCode, std::to_wstring(static_cast<int>(exitCode))));
+}
+
+Outcome CRemoval::RemoveKeys() {
+    const std::wstring item = LoadLocalizedString(umsg::RegistryData);
+    const std::wstring key = std::wstring(UninstallKeyParent) + L"\\" + product_key_name(productId);
+    LSTATUS status = ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+    if (!IsAbsence(status)) return Fail(item, ReasonOf(static_cast<DWORD>(status)));
+    status = RemoveProductPath();
+    if (!IsAbsence(status)) return Fail(item, ReasonOf(static_cast<DWORD>(status)));
+    return Outcome::removed;
+}

@@ -1,0 +1,51 @@
+// Undoes the recorded changes on the machine, one entry at a time, and keeps a list of what
+// stayed against the user's wish.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "records/uninstall_log_entry.h"
+
+struct NotRemoved {
+    std::wstring item;
+    std::wstring reason;
+};
+
+enum class Outcome { removed, kept, failed };
+
+class CRemoval {
+public:
+    // ownPath: this program, which removes itself last; logWritten: the log's last-write
+    // time; entries: the whole log, for the product program that unregisters itself.
+    CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries);
+
+    Outcome Undo(const UninstallLogEntry& entry);
+
+    const std::vector<NotRemoved>& Failures() const { return failures_; }
+    // Recorded folders that stayed because something is still in them.
+    const std::vector<std::wstring>& FoldersLeft() const { return foldersLeft_; }
+
+    // What an entry's details line names: the path, or the registry data it stands for.
+    static std::wstring Describe(const UninstallLogEntry& entry);
+
+private:
+    Outcome RemoveFile(const UninstallLogEntry& entry);
+    Outcome RemoveFolder(const std::wstring& path);
+    Outcome Unregister();
+    Outcome RemoveKeys();
+    Outcome Fail(const std::wstring& item, std::wstring reason);
+
+    std::wstring ownPath_;
+    std::uint64_t logWritten_;
+    std::wstring programPath_;
+    std::vector<NotRemoved> failures_;
+    std::vector<std::wstring> foldersLeft_;
+};
+
+// The path's last-write time; 0 when it cannot be read.
+std::uint64_t LastWriteTime(const std::wstring& path);
