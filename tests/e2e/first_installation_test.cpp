@@ -21,23 +21,6 @@ std::wstring Quoted(const std::wstring& path) {
     return path.find(L' ') == std::wstring::npos ? path : L"\"" + path + L"\"";
 }
 
-std::vector<std::wstring> TempEntries(const std::wstring& pattern) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (::FindNextFileW(find, &found));
-    ::FindClose(find);
-    return names;
-}
-
-std::wstring TempFolder() {
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    return temp;
-}
-
 // Whether the file system here keeps the not-content-indexed attribute at all.
 bool KeepsNotContentIndexed() {
     wchar_t name[MAX_PATH] = {};

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "support/handles.h"
+#include "tests/common/child_process.h"
 #include "tests/common/test_environment.h"
 
 namespace e2e {
@@ -27,6 +28,13 @@ bool AllHyphens(const std::wstring& line) {
 }
 
 }  // namespace
+
+void StartDisplay() {
+    const HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (window) ::DestroyWindow(window);
+    const test::ChildProcess host(test::FixturePath(L"install_host.exe"), L"/usage");
+    host.Wait();
+}
 
 std::vector<std::wstring> Lines(const std::wstring& text) {
     std::vector<std::wstring> lines;

@@ -22,6 +22,10 @@ struct HostResult {
 // minutes) and returns its exit code and output; throws when it cannot be started.
 HostResult RunHost(const std::vector<std::wstring>& arguments = {});
 
+// Wine sets up its display driver, and writes its registry keys, with the first window of a
+// session; a picture of the machine to compare with a later one is taken after this.
+void StartDisplay();
+
 // Every line of text, split at CR LF or LF.
 std::vector<std::wstring> Lines(const std::wstring& text);
 

@@ -22,6 +22,11 @@ std::wstring DefaultInstallFolder();
 std::wstring DefaultMenuFolder();
 std::wstring CommonDesktop();
 
+// The system's temporary folder, with its trailing backslash.
+std::wstring TempFolder();
+// The names in a folder that match pattern (a path with wildcards).
+std::vector<std::wstring> TempEntries(const std::wstring& pattern);
+
 // A file's text in UTF-16LE after its byte-order mark; nullopt when it is missing or has no mark.
 std::optional<std::wstring> ReadUtf16File(const std::wstring& path);
 // The whole file; empty when it cannot be read.

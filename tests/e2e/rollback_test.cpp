@@ -27,15 +27,6 @@ std::wstring Joined(const std::vector<std::wstring>& lines) {
     return text;
 }
 
-// Wine sets up its display driver, and writes its registry keys, with the first window of a
-// session; the picture of the machine is taken after that.
-void StartDisplay() {
-    const HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    if (window) ::DestroyWindow(window);
-    const test::ChildProcess host(test::FixturePath(L"install_host.exe"), L"/usage");
-    host.Wait();
-}
-
 // Runs the host, expects the failure status and compares the machine with its state before.
 void ExpectFailureLeavesNoTrace(const std::vector<std::wstring>& arguments, const std::wstring& code,
                                 const std::wstring& lastStep) {

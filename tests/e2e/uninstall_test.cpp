@@ -1,0 +1,248 @@
+// The installed uninstaller run after an installation: what it gives back, what it keeps,
+// what it refuses and what it reports.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <functional>
+#include <set>
+
+#include "support/handles.h"
+#include "tests/common/child_process.h"
+#include "tests/common/message_box_driver.h"
+#include "tests/common/test_environment.h"
+#include "tests/e2e/host_run.h"
+#include "tests/e2e/installation_checks.h"
+#include "tests/e2e/machine_state.h"
+#include "tests/e2e/payload_table.h"
+
+namespace {
+
+using namespace e2e;
+
+enum UninstallerExit : DWORD { Removed = 0, NothingRemoved = 1, PartlyRemoved = 2 };
+
+std::wstring InstalledUninstaller() { return DefaultInstallFolder() + L"\\Uninstall.exe"; }
+std::wstring InstalledLog() { return DefaultInstallFolder() + L"\\Uninstall.ulog"; }
+std::wstring UserDataFolder() { return ShellFolder(CSIDL_APPDATA) + L"\\Corvenna\\Veltrano 7"; }
+
+std::wstring Joined(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\n";
+    return text;
+}
+
+void Install() {
+    const HostResult run = RunHost({L"/language", L"1"});
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+}
+
+// Runs the installed uninstaller and waits for it, then for the copy that removes its file.
+DWORD RunUninstaller(const std::wstring& arguments) {
+    const std::wstring uninstaller = InstalledUninstaller();
+    const test::ChildProcess process(uninstaller, arguments);
+    EXPECT_TRUE(process.Wait(120000));
+    const DWORD exitCode = process.ExitCode();
+    if (exitCode == NothingRemoved) return exitCode;
+    for (int wait = 0; wait < 300; ++wait) {
+        if (!::PathFileExistsW(uninstaller.c_str()) && TempEntries(TempFolder() + L"cv*.tmp").empty()) break;
+        ::Sleep(100);
+    }
+    return exitCode;
+}
+
+// The machine before, with the files that the removal keeps and the folders that hold them
+// as they are now.
+MachineState WithKept(const MachineState& before, const MachineState& after, const std::vector<std::wstring>& kept) {
+    MachineState expected = before;
+    for (std::wstring path : kept) {
+        while (!path.empty() && !before.files.count(path)) {
+            const auto now = after.files.find(path);
+            if (now != after.files.end()) expected.files[path] = now->second;
+            path = path.substr(0, path.find_last_of(L'\\'));
+        }
+    }
+    return expected;
+}
+
+std::vector<std::wstring> FilesOfKind(std::uint32_t kind) {
+    std::vector<std::wstring> paths;
+    for (const PayloadFile& file : ReadPayloadTable(DemoPayloadPath(), DefaultInstallFolder()))
+        if (file.kind == kind) paths.push_back(file.destination);
+    return paths;
+}
+
+TEST(Uninstall, GivesTheMachineBackAndKeepsTheUsersData) {
+    StartDisplay();
+    const MachineState before = TakeSnapshot();
+    Install();
+    // The user changes one sample after the installation; the others stay as installed.
+    const std::vector<std::wstring> samples = FilesOfKind(cv::sample);
+    ASSERT_FALSE(samples.empty());
+    WriteBytes(samples.front(), "changed by the user");
+
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+    const MachineState after = TakeSnapshot();
+
+    std::vector<std::wstring> kept = FilesOfKind(cv::user_data);
+    kept.push_back(samples.front());
+    const std::vector<std::wstring> differences = Differences(WithKept(before, after, kept), after);
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+    EXPECT_EQ(ReadBytes(samples.front()), "changed by the user");
+    EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
+}
+
+TEST(Uninstall, AfterAnUpdateRemovesTheFilesOfBothInstallations) {
+    StartDisplay();
+    const MachineState before = TakeSnapshot();
+
+    // What the installer of 7.3.2.1 left: its program, uninstaller and a library that the new
+    // version no longer has, the user's settings, its keys and its log.
+    const std::wstring folder = DefaultInstallFolder();
+    const std::wstring program = folder + L"\\Veltrano.exe";
+    const std::wstring legacy = folder + L"\\Legacy.vlb";
+    const std::wstring settings = UserDataFolder() + L"\\Settings.ini";
+    for (const std::wstring& path : {folder, UserDataFolder()})
+        ASSERT_EQ(::SHCreateDirectoryExW(nullptr, path.c_str(), nullptr), ERROR_SUCCESS) << path;
+    ASSERT_TRUE(::CopyFileW(test::FixturePath(L"e2e_older_product.exe").c_str(), program.c_str(), FALSE));
+    WriteBytes(folder + L"\\Uninstall.exe", "the uninstaller of 7.03");
+    WriteBytes(legacy, "a library of 7.03");
+    WriteBytes(settings, "[General]\r\nLanguage=fr\r\n");
+    {
+        cv::unique_hkey key;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    key.put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::string uninstaller = StringData(folder + L"\\Uninstall.exe");
+        ::RegSetValueExW(key.get(), L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(uninstaller.data()),
+                         static_cast<DWORD>(uninstaller.size()));
+        cv::unique_hkey maker;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, MakerKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    maker.put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::string path = StringData(program);
+        ::RegSetValueExW(maker.get(), L"Veltrano 7 Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.data()),
+                         static_cast<DWORD>(path.size()));
+    }
+    const struct {
+        int kind;
+        int subtype;
+        std::wstring path;
+    } earlier[] = {
+        {0, -1, ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Corvenna"},
+        {0, -1, folder},
+        {1, 1, program},
+        {1, 2, folder + L"\\Uninstall.exe"},
+        {1, 0, legacy},
+        {0, -1, ShellFolder(CSIDL_APPDATA) + L"\\Corvenna"},
+        {0, -1, UserDataFolder()},
+        {1, 3, settings},
+        {5, -1, L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7"},
+    };
+    std::wstring log = L"// Uninstall Log File v1\r\n// ############ WARNING: Do not delete or modify this file. ############\r\n"
+                       L"// Install Veltrano 7.03\r\n// Install Path : " + folder + L"\r\n// Shortcut Path : " +
+                       DefaultMenuFolder() + L"\r\n// ----\r\n";
+    for (size_t i = 0; i < std::size(earlier); ++i) log += LogLine(i, earlier[i].kind, earlier[i].subtype, true, earlier[i].path);
+    WriteBytes(InstalledLog(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(log.data()), log.size() * sizeof(wchar_t)));
+
+    Install();
+    ASSERT_TRUE(::PathFileExistsW(legacy.c_str()));
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+    const MachineState after = TakeSnapshot();
+
+    std::vector<std::wstring> kept = FilesOfKind(cv::user_data);
+    const std::vector<std::wstring> differences = Differences(WithKept(before, after, kept), after);
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+    EXPECT_EQ(ReadBytes(settings), "[General]\r\nLanguage=fr\r\n");
+    EXPECT_FALSE(::PathFileExistsW(legacy.c_str()));
+}
+
+TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
+    Install();
+    const std::wstring held = DefaultInstallFolder() + L"\\Lang\\Veltrano.de.dll";
+    const cv::unique_file holder(::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder) << ::GetLastError();
+
+    EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved);
+
+    EXPECT_TRUE(::PathFileExistsW(held.c_str()));
+    const std::wstring report = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall report.txt").value_or(L"");
+    EXPECT_EQ(report.rfind(held + L"\t", 0), 0u) << testing::PrintToString(report);
+    EXPECT_EQ(Lines(report).size(), 1u) << testing::PrintToString(report);
+    // Everything else went, the uninstaller and its log included.
+    for (const std::wstring& path : FilesOfKind(cv::language_library))
+        if (path != held) EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
+    for (const std::wstring& path : {DefaultInstallFolder() + L"\\Veltrano.exe", InstalledUninstaller(), InstalledLog(),
+                                     DefaultMenuFolder(), CommonDesktop() + L"\\Veltrano 7.04d.lnk"})
+        EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Veltrano.Project.7"));
+    EXPECT_TRUE(TempEntries(TempFolder() + L"cv*.tmp").empty());
+}
+
+// Installs, damages the log with change, and expects the uninstaller to refuse it untouched.
+void ExpectRefusedLog(const std::function<std::wstring(const std::wstring&)>& change) {
+    Install();
+    const std::wstring log = ReadUtf16File(InstalledLog()).value_or(L"");
+    ASSERT_FALSE(log.empty());
+    ::SetFileAttributesW(InstalledLog().c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::wstring damaged = change(log);
+    WriteBytes(InstalledLog(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(damaged.data()),
+                                                          damaged.size() * sizeof(wchar_t)));
+    const MachineState before = TakeSnapshot();
+    EXPECT_EQ(RunUninstaller(L"/S"), NothingRemoved);
+    const std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+}
+
+std::size_t LineStart(const std::wstring& log, int line) {
+    std::size_t at = 0;
+    for (int i = 0; i < line; ++i) at = log.find(L"\r\n", at) + 2;
+    return at;
+}
+
+TEST(Uninstall, RefusesATruncatedHeader) {
+    ExpectRefusedLog([](const std::wstring& log) { return log.substr(0, LineStart(log, 3)); });
+}
+
+TEST(Uninstall, RefusesADamagedEntryLine) {
+    ExpectRefusedLog([](const std::wstring& log) {
+        std::wstring damaged = log;
+        damaged[LineStart(log, 16) + 4] = L'#';
+        return damaged;
+    });
+}
+
+TEST(Uninstall, RefusesAFileOutsideTheInstallation) {
+    ExpectRefusedLog([](const std::wstring& log) {
+        const std::size_t entry = log.find(L":0100:1 -- ");
+        const std::size_t path = entry + 11;
+        return log.substr(0, path) + ShellFolder(CSIDL_WINDOWS) + L"\\win.ini" + log.substr(log.find(L"\r\n", path));
+    });
+}
+
+TEST(Uninstall, RunningProductOffersRetryAndCancelRemovesNothing) {
+    Install();
+    const test::ChildProcess product(DefaultInstallFolder() + L"\\Veltrano.exe");
+    const test::MessageBoxView productBox = test::WaitForMessageBox(product.id());
+    const MachineState before = TakeSnapshot();
+
+    const test::ChildProcess uninstaller(InstalledUninstaller());
+    const test::MessageBoxView box = test::WaitForMessageBox(uninstaller.id());
+    EXPECT_EQ(box.text, L"You should close 'Veltrano 7.04d' before continuing Uninstallation.");
+    EXPECT_EQ(box.caption, L"Uninstall Veltrano");
+    EXPECT_EQ(box.ButtonIds(), (std::vector<int>{IDRETRY, IDCANCEL}));
+    test::PressButton(box, IDCANCEL);
+    ASSERT_TRUE(uninstaller.Wait());
+    EXPECT_EQ(uninstaller.ExitCode(), NothingRemoved);
+    const std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+
+    test::PressButton(productBox, IDOK);
+    EXPECT_TRUE(product.Wait());
+}
+
+}  // namespace
