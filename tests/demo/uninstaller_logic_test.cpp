@@ -12,18 +12,10 @@
 
 namespace {
 
+using records_test::Entry;
 using records_test::Utf16File;
 
 const std::wstring Folder = L"C:\\Program Files\\Corvenna\\Veltrano 7";
-
-UninstallLogEntry Entry(EntryKind kind, std::wstring path, bool flag = true, std::int32_t subtype = -1) {
-    UninstallLogEntry entry;
-    entry.kind = kind;
-    entry.path = std::move(path);
-    entry.flag = flag;
-    entry.subtype = subtype;
-    return entry;
-}
 
 // A log as the installer writes it, entry lines after the header.
 std::wstring LogText(const std::vector<UninstallLogEntry>& entries) {
