@@ -31,6 +31,16 @@ bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b) {
                                   TRUE) == CSTR_EQUAL;
 }
 
+bool IsShortcut(EntryKind kind) {
+    return kind == EntryKind::MenuShortcut || kind == EntryKind::UninstallShortcut || kind == EntryKind::DesktopShortcut;
+}
+
+bool IsLink(const std::wstring& path) {
+    const std::wstring extension = L".lnk";
+    return IsAbsolute(path) && !HasFoldableElement(path) && path.size() > extension.size() &&
+           EqualIgnoringCase(path.substr(path.size() - extension.size()), extension);
+}
+
 std::wstring ParentOf(const std::wstring& path) {
     const std::size_t last = path.find_last_of(L'\\');
     return last == std::wstring::npos ? std::wstring() : path.substr(0, last);
@@ -94,7 +104,12 @@ bool IsBelowFolder(const std::wstring& path, const std::wstring& folder) {
 
 std::optional<std::wstring> FileOutside(const LoadedLog& log, const InstallationFolders& folders) {
     for (const UninstallLogEntry& entry : log.entries) {
-        if (entry.kind != EntryKind::File || entry.path.empty()) continue;
+        if (entry.path.empty()) continue;
+        if (IsShortcut(entry.kind)) {
+            if (!IsLink(entry.path)) return entry.path;
+            continue;
+        }
+        if (entry.kind != EntryKind::File) continue;
         const auto below = [&](const std::wstring& folder) { return IsBelowFolder(entry.path, folder); };
         const auto sampleBelow = [&](const std::wstring& parent) {
             return IsBelowFolder(ParentOf(entry.path), parent);

@@ -32,7 +32,8 @@ struct InstallationFolders {
     std::vector<std::wstring> sampleParents;
 };
 
-// The first File entry with a path outside the folders; none when every one lies inside.
+// The first entry that would remove a file outside what the installation made: a File entry
+// outside the folders, a shortcut entry that is not a link. None when there is none.
 std::optional<std::wstring> FileOutside(const LoadedLog& log, const InstallationFolders& folders);
 
 // Whether path lies below folder: both absolute, nothing in path to fold ("." or ".."

@@ -133,8 +133,10 @@ std::optional<CheckedLog> CUninstaller::ReadLog(const std::wstring& logPath) con
         return text;
     });
     if (checked.fault == LogFault::none) {
+        // The log lies in the installation folder, beside the uninstaller; its header is no
+        // authority on where that is.
         const InstallationFolders folders{
-            {*checked.log.installPath, cv::maker_common_data_folder(), cv::maker_user_data_folder()},
+            {FolderOf(logPath), cv::maker_common_data_folder(), cv::maker_user_data_folder()},
             {cv::known_folder(FOLDERID_PublicDesktop), cv::known_folder(FOLDERID_Desktop)}};
         if (const auto outside = FileOutside(checked.log, folders)) {
             checked.fault = LogFault::outside;

@@ -109,6 +109,27 @@ TEST(UninstallerLog, FilesOutsideTheInstallationFolders) {
     }
 }
 
+TEST(UninstallerLog, ShortcutsThatAreNotLinks) {
+    const struct {
+        EntryKind kind;
+        std::wstring path;
+        bool accepted;
+    } cases[] = {
+        {EntryKind::MenuShortcut, L"C:\\Menu\\Veltrano 7.04d.lnk", true},
+        {EntryKind::UninstallShortcut, L"C:\\Menu\\Uninstall Veltrano.LNK", true},
+        {EntryKind::DesktopShortcut, L"C:\\Users\\Public\\Desktop\\Veltrano 7.04d.lnk", true},
+        {EntryKind::DesktopShortcut, L"", true},
+        {EntryKind::MenuShortcut, L"C:\\Windows\\win.ini", false},
+        {EntryKind::DesktopShortcut, L"C:\\Menu\\..\\Windows\\x.lnk", false},
+        {EntryKind::UninstallShortcut, L".lnk", false},
+    };
+    for (const auto& c : cases) {
+        LoadedLog log;
+        log.entries.push_back(Entry(c.kind, c.path));
+        EXPECT_EQ(!FileOutside(log, {{Folder}, {}}), c.accepted) << testing::PrintToString(c.path);
+    }
+}
+
 TEST(UninstallerOrder, RegistrationFirstThenNewestFirstThenFoldersDeepestFirst) {
     const std::list<UninstallLogEntry> entries{
         Entry(EntryKind::Folder, L"C:\\A"),
