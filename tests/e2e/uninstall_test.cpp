@@ -173,8 +173,9 @@ TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
     EXPECT_EQ(report.rfind(held + L"\t", 0), 0u) << testing::PrintToString(report);
     EXPECT_EQ(Lines(report).size(), 1u) << testing::PrintToString(report);
     // Everything else went, the uninstaller and its log included.
-    for (const std::wstring& path : FilesOfKind(cv::language_library))
+    for (const std::wstring& path : FilesOfKind(cv::language_library)) {
         if (path != held) EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
+    }
     for (const std::wstring& path : {DefaultInstallFolder() + L"\\Veltrano.exe", InstalledUninstaller(), InstalledLog(),
                                      DefaultMenuFolder(), CommonDesktop() + L"\\Veltrano 7.04d.lnk"})
         EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
