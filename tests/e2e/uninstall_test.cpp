@@ -7,12 +7,14 @@
 #include <shlwapi.h>
 
 #include <functional>
-#include <set>
+#include <iostream>
 
+#include "demo/uninstaller/uninstaller_ids.h"
 #include "support/handles.h"
 #include "tests/common/child_process.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/common/test_environment.h"
+#include "tests/common/window_screenshot.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
 #include "tests/e2e/machine_state.h"
@@ -174,7 +176,9 @@ TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
     EXPECT_EQ(Lines(report).size(), 1u) << testing::PrintToString(report);
     // Everything else went, the uninstaller and its log included.
     for (const std::wstring& path : FilesOfKind(cv::language_library)) {
-        if (path != held) EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
+        if (path != held) {
+            EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
+        }
     }
     for (const std::wstring& path : {DefaultInstallFolder() + L"\\Veltrano.exe", InstalledUninstaller(), InstalledLog(),
                                      DefaultMenuFolder(), CommonDesktop() + L"\\Veltrano 7.04d.lnk"})
@@ -182,6 +186,49 @@ TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Veltrano.Project.7"));
     EXPECT_TRUE(TempEntries(TempFolder() + L"cv*.tmp").empty());
+}
+
+TEST(Uninstall, AsksShowsItsProgressAndEnds) {
+    Install();
+    const std::wstring uninstallerPath = InstalledUninstaller();
+    test::ChildProcess uninstaller(uninstallerPath);
+    const test::MessageBoxView question = test::WaitForMessageBox(uninstaller.id());
+    EXPECT_EQ(question.text, L"Do you want to remove 'Veltrano 7.04d' and all of its components?");
+    EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+    test::PressButton(question, IDYES);
+    ASSERT_TRUE(test::WaitUntilClosed(question.window));
+
+    const test::MessageBoxView end = test::WaitForMessageBox(uninstaller.id(), 120000);
+    EXPECT_EQ(end.text, L"'Veltrano 7.04d' has been removed from your computer. Your own files have been kept.");
+    // The progress window owns the last message, with every step in its details.
+    ASSERT_NE(end.owner, nullptr);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(end.owner, title, 64);
+    EXPECT_STREQ(title, L"Uninstall Veltrano");
+    const HWND details = ::GetDlgItem(end.owner, IDC_UNINSTALL_DETAILS);
+    // A control of another process answers only the message itself.
+    std::wstring text(static_cast<size_t>(::SendMessageW(details, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        ::SendMessageW(details, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    const std::vector<std::wstring> lines = Lines(text);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), L"Removing File types...OK");
+    EXPECT_EQ(lines[1], L"Removing Registry data...OK");
+    const auto has = [&lines](const std::wstring& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has(L"Removing " + DefaultInstallFolder() + L"\\Veltrano.exe...OK")) << testing::PrintToString(text);
+    EXPECT_TRUE(has(L"Removing " + UserDataFolder() + L"\\Settings.ini...Kept")) << testing::PrintToString(text);
+    EXPECT_TRUE(has(L"Removing " + DefaultInstallFolder() + L"...Kept")) << testing::PrintToString(text);
+    const std::wstring screenshot = test::ProgramFolder() + L"uninstall_progress.png";
+    EXPECT_TRUE(test::SaveWindowPng(end.owner, screenshot));
+    std::wcout << L"screenshot: " << screenshot << std::endl;
+
+    test::PressButton(end, IDOK);
+    ASSERT_TRUE(uninstaller.Wait());
+    EXPECT_EQ(uninstaller.ExitCode(), Removed);
+    for (int wait = 0; wait < 300 && ::PathFileExistsW(uninstallerPath.c_str()); ++wait) ::Sleep(100);
+    EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
 }
 
 // Installs, damages the log with change, and expects the uninstaller to refuse it untouched.
@@ -233,10 +280,15 @@ TEST(Uninstall, RunningProductOffersRetryAndCancelRemovesNothing) {
 
     const test::ChildProcess uninstaller(InstalledUninstaller());
     const test::MessageBoxView box = test::WaitForMessageBox(uninstaller.id());
-    EXPECT_EQ(box.text, L"You should close 'Veltrano 7.04d' before continuing Uninstallation.");
+    EXPECT_EQ(box.text, L"You should close 'Veltrano' before continuing Uninstallation.");
     EXPECT_EQ(box.caption, L"Uninstall Veltrano");
     EXPECT_EQ(box.ButtonIds(), (std::vector<int>{IDRETRY, IDCANCEL}));
-    test::PressButton(box, IDCANCEL);
+    // Retry while the product still runs asks again.
+    test::PressButton(box, IDRETRY);
+    ASSERT_TRUE(test::WaitUntilClosed(box.window));
+    const test::MessageBoxView again = test::WaitForMessageBox(uninstaller.id());
+    EXPECT_EQ(again.text, box.text);
+    test::PressButton(again, IDCANCEL);
     ASSERT_TRUE(uninstaller.Wait());
     EXPECT_EQ(uninstaller.ExitCode(), NothingRemoved);
     const std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
