@@ -12,6 +12,7 @@
 #include "support/ui_hooks.h"
 #include "support/error_text.h"
 #include "tests/common/message_box_driver.h"
+#include "tests/common/veltrano_record.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/test_environment.h"
 
@@ -116,7 +117,7 @@ protected:
     void SetUp() override {
         const std::wstring uninstaller = scratch.File(L"Veltrano\\Uninstall.exe");
         StoreString(UninstallKey, L"UninstallString", uninstaller);
-        CUninstallLog log;
+        CUninstallLog log(test::VeltranoRecord());
         ASSERT_TRUE(log.Commit(scratch / L"Veltrano\\Uninstall.ulog", folder, group));
     }
     test::ScratchFolder scratch;
@@ -140,7 +141,7 @@ TEST_F(EarlierLog, NewerVersionIgnoresTheLog) {
     app.DetectEarlierInstallation(test::FixturePath(L"fixture_v8_0_0_0.exe"));
     EXPECT_EQ(app.previousState, NewerVersion);
     EXPECT_TRUE(app.installFolder.empty());
-    EXPECT_TRUE(app.uninstallLog.installPath.empty());
+    EXPECT_TRUE(app.uninstallLog.earlierEntries.empty()) << "the log is not read";
 }
 
 TEST_F(InstallApp, DefaultFoldersUnderProgramFilesAndTheCommonPrograms) {

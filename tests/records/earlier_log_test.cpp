@@ -36,6 +36,9 @@ private:
     std::wstring path_;
 };
 
+// The lookup as start-up makes it.
+std::wstring Found() { return FindEarlierLog(L"Veltrano 7", InstalledProgramPath()); }
+
 class EarlierLog : public ::testing::Test {
 protected:
     void SetUp() override { productId = VeltranoProductId; }
@@ -55,25 +58,25 @@ TEST_F(EarlierLog, ThreePlacesInOrder) {
     SetString(ProductKey, L"UninstallString", L"C:\\Uninstall.exe");
     {
         LogFileAt root(L"C:\\Uninstall.ulog");
-        EXPECT_EQ(FindEarlierLog(), L"C:\\Uninstall.ulog") << "the parent of C:\\Uninstall.exe is C:\\";
+        EXPECT_EQ(Found(), L"C:\\Uninstall.ulog") << "the parent of C:\\Uninstall.exe is C:\\";
     }
     SetString(ProductKey, L"UninstallString", L"Uninstall.exe");
-    EXPECT_EQ(FindEarlierLog(), L"") << "a value without a folder gives no candidate";
+    EXPECT_EQ(Found(), L"") << "a value without a folder gives no candidate";
 
     SetString(ProductKey, L"UninstallString", scratch.File(L"Registered\\Uninstall.exe"));
     LogFileAt registered(scratch / L"Registered\\Uninstall.ulog");
     LogFileAt beside(test::ProgramFolder() + L"Uninstall.ulog");
     LogFileAt installed(scratch / L"Installed\\Uninstall.ulog");
 
-    EXPECT_EQ(FindEarlierLog(), registered.path());
+    EXPECT_EQ(Found(), registered.path());
     registered.Remove();
-    EXPECT_EQ(FindEarlierLog(), beside.path());
+    EXPECT_EQ(Found(), beside.path());
     beside.Remove();
-    EXPECT_EQ(FindEarlierLog(), installed.path());
+    EXPECT_EQ(Found(), installed.path());
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, ProductKey);
-    EXPECT_EQ(FindEarlierLog(), installed.path()) << "a missing Uninstall key moves on";
+    EXPECT_EQ(Found(), installed.path()) << "a missing Uninstall key moves on";
     installed.Remove();
-    EXPECT_EQ(FindEarlierLog(), L"");
+    EXPECT_EQ(Found(), L"");
 }
 
 }  // namespace

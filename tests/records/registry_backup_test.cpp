@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "app/product.h"
 #include "records/uninstall_log.h"
 #include "support/registry.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/veltrano_record.h"
 #include "tests/records/records_test_util.h"
 
 namespace {
@@ -23,7 +23,6 @@ bool RunningUnderWine() {
 class RegistryBackup : public ::testing::Test {
 protected:
     void SetUp() override {
-        productId = VeltranoProductId;
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProductKey);
     }
     void TearDown() override {
@@ -77,7 +76,7 @@ protected:
 };
 
 TEST_F(RegistryBackup, FirstInstallationRollbackDeletesTheKey) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     RecordAndWrite(log);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries.back().kind, EntryKind::UninstallKey);
@@ -89,7 +88,7 @@ TEST_F(RegistryBackup, FirstInstallationRollbackDeletesTheKey) {
 }
 
 TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     RecordAndWrite(log);
     const std::wstring path = scratch / L"Uninstall.ulog";
     ASSERT_TRUE(log.Commit(path, L"C:\\New", L""));
@@ -100,7 +99,7 @@ TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
 
 TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
     MakeEarlierKey();
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     RecordAndWrite(log);
     const std::wstring hive = log.entries.back().backupPath;
     ASSERT_FALSE(hive.empty());
@@ -121,7 +120,7 @@ TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
 
 TEST_F(RegistryBackup, UpdateCommitDeletesTheHiveAndKeepsTheNewValues) {
     MakeEarlierKey();
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     RecordAndWrite(log);
     const std::wstring hive = log.entries.back().backupPath;
     ASSERT_TRUE(Exists(hive));
@@ -136,7 +135,7 @@ TEST_F(RegistryBackup, UpdateCommitDeletesTheHiveAndKeepsTheNewValues) {
 TEST_F(RegistryBackup, ExistingKeyThatCouldNotBeSavedStaysOnRollback) {
     MakeEarlierKey();
     const std::wstring over = FolderOfLength(scratch, 247, L'k');
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     {
         const TempFolderOverride temp(over);
         RecordAndWrite(log);
