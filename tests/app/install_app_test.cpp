@@ -28,8 +28,7 @@ std::wstring ShellFolder(int csidl) {
 
 void StoreString(const wchar_t* keyPath, const wchar_t* name, const std::wstring& text) {
     const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, keyPath);
-    ::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    cv::reg_write_string(key.get(), name, text);
 }
 
 // The earlier installation that InitInstance finds is the same for the whole process: the

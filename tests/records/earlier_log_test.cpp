@@ -17,9 +17,7 @@ const wchar_t* const ProductKey = L"Software\\Microsoft\\Windows\\CurrentVersion
 
 void SetString(const wchar_t* keyPath, const wchar_t* name, const std::wstring& text) {
     const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, keyPath);
-    ASSERT_EQ(::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
+    ASSERT_NO_THROW(cv::reg_write_string(key.get(), name, text));
 }
 
 // A log file that is removed again at the end, wherever it was put.

@@ -41,9 +41,7 @@ protected:
         return key;
     }
     static void Set(HKEY key, const wchar_t* name, const std::wstring& text) {
-        ASSERT_EQ(::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
+        ASSERT_NO_THROW(cv::reg_write_string(key, name, text));
     }
     static std::optional<std::wstring> Value(const wchar_t* name) {
         const cv::reg_key key = cv::reg_open_key(HKEY_LOCAL_MACHINE, ProductKey);
