@@ -87,7 +87,7 @@ CheckedLog CheckLogText(const std::string& bytes, const LogLineSplitter::DecodeA
     }
     if (!ansi && consumed > 0) consumed += sizeof LogByteOrderMark;
     ++number;
-    if (consumed != bytes.size() || comments < HeaderLines || !parser.log.installPath || !parser.log.shortcutPath) {
+    if (consumed != bytes.size() || comments < HeaderLines || !parser.log.installFolder || !parser.log.startMenuFolder) {
         return malformed();
     }
     checked.log = std::move(parser.log);

@@ -12,13 +12,13 @@
 #include "support/error_text.h"
 #include "support/handles.h"
 #include "support/paths.h"
+#include "support/uninstall_key.h"
 
 namespace {
 
 // The product answers its unregistration run with the code of its registration run.
 constexpr DWORD UnregisteredExitCode = static_cast<DWORD>(-10);
 constexpr DWORD UnregistrationTimeoutMs = 120000;
-constexpr const wchar_t* UninstallKeyParent = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 std::wstring ReasonOf(DWORD error) { return cv::system_message(error, LanguageId(CurrentLanguage())); }
 
@@ -146,7 +146,7 @@ Outcome CRemoval::Unregister() {
 
 Outcome CRemoval::RemoveKeys() {
     const std::wstring item = LoadLocalizedString(umsg::RegistryData);
-    const std::wstring key = std::wstring(UninstallKeyParent) + L"\\" + product_key_name(productId);
+    const std::wstring key = cv::uninstall_key_path(product_key_name(productId));
     LSTATUS status = ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
     if (!IsAbsence(status)) return Fail(item, ReasonOf(static_cast<DWORD>(status)));
     status = RemoveProductPath();

@@ -28,6 +28,7 @@
 #include "support/paths.h"
 #include "support/registry.h"
 #include "support/security.h"
+#include "support/uninstall_key.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ enum ExitCode : int { Removed = 0, NothingRemoved = 1, PartlyRemoved = 2 };
 
 constexpr const wchar_t* LogName = L"Uninstall.ulog";
 constexpr const wchar_t* ReportName = L"Uninstall report.txt";
-constexpr const wchar_t* UninstallKeyParent = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 // A log many times larger than any installation writes is not one.
 constexpr DWORD MaxLogBytes = 4 << 20;
 
@@ -55,7 +55,7 @@ std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.fin
 void ChooseLanguage() {
     DWORD code = 0;
     DWORD size = sizeof code;
-    const std::wstring key = UninstallKeyParent + product_key_name(productId);
+    const std::wstring key = cv::uninstall_key_path(product_key_name(productId));
     if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"CvLanguage", RRF_RT_REG_DWORD, nullptr, &code, &size) ==
             ERROR_SUCCESS &&
         IsProductLanguage(static_cast<std::int32_t>(code))) {

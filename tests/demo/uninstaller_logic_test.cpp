@@ -36,7 +36,7 @@ const std::vector<UninstallLogEntry> Written{
 TEST(UninstallerLog, TakesTheWholeLogOfAnInstallation) {
     const CheckedLog checked = CheckLogText(Utf16File(LogText(Written)), DecodeAscii);
     ASSERT_EQ(checked.fault, LogFault::none);
-    EXPECT_EQ(checked.log.installPath, Folder);
+    EXPECT_EQ(checked.log.installFolder, Folder);
     ASSERT_EQ(checked.log.entries.size(), 3u);
     EXPECT_EQ(checked.log.entries.back().kind, EntryKind::UninstallKey);
 }
@@ -105,7 +105,9 @@ TEST(UninstallerLog, FilesOutsideTheInstallationFolders) {
         log.entries.push_back(Entry(EntryKind::File, c.path, true, c.subtype));
         const auto outside = FileOutside(log, folders);
         EXPECT_EQ(!outside, c.inside) << testing::PrintToString(c.path);
-        if (outside) EXPECT_EQ(*outside, c.path);
+        if (outside) {
+            EXPECT_EQ(*outside, c.path);
+        }
     }
 }
 
