@@ -26,7 +26,6 @@
 #include "support/error_text.h"
 #include "support/handles.h"
 #include "support/paths.h"
-#include "support/registry.h"
 #include "support/security.h"
 #include "support/uninstall_key.h"
 
@@ -42,10 +41,10 @@ constexpr DWORD MaxLogBytes = 4 << 20;
 std::vector<std::wstring> Arguments() {
     int count = 0;
     wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    const cv::unique_local owner(arguments);
     std::vector<std::wstring> list;
     if (!arguments) return list;
     for (int i = 1; i < count; ++i) list.emplace_back(arguments[i]);
-    ::LocalFree(arguments);
     return list;
 }
 
