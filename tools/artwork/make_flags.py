@@ -60,7 +60,7 @@ def crisp(flag):
 
 
 def nordic_cross(field, cross_colour, border=None):
-    """Cross with its upright at x 4..8 from the hoist; an optional border colour around it."""
+    """A cross two pixels wide, nearer the hoist, with an optional border one pixel wide."""
     def draw(x, y):
         if 5 <= x < 7 or 5 <= y < 7:
             return cross_colour
