@@ -164,7 +164,8 @@ DWORD qualify_typed_path(const std::wstring& text, const std::wstring& rootParen
     if (!rootParent.empty()) {
         path_buffer parent;
         if (!to_buffer(rootParent, parent)) return ERROR_BAD_PATHNAME;
-        if (::PathCommonPrefixW(full, parent, nullptr) != static_cast<int>(rootParent.size())) return ERROR_BAD_PATHNAME;
+        if (::PathCommonPrefixW(full, parent, nullptr) != static_cast<int>(rootParent.size()))
+            return ERROR_BAD_PATHNAME;
     }
     if (!is_valid_path_text(full)) return ERROR_BAD_PATHNAME;
     qualified = full;

@@ -41,7 +41,8 @@ struct TrailingCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const TrailingCase& c) {
-    return out << Narrow(c.path).size() << ':' << Narrow(c.path.substr(0, 40)) << " / " << Narrow(c.relative.substr(0, 40));
+    return out << Narrow(c.path).size() << ':' << Narrow(c.path.substr(0, 40)) << " / "
+               << Narrow(c.relative.substr(0, 40));
 }
 
 class TrailingMatch : public ::testing::TestWithParam<TrailingCase> {};
@@ -50,16 +51,17 @@ TEST_P(TrailingMatch, CountsTheComponentsOfTheRelativePathTheFolderEndsWith) {
     EXPECT_EQ(cv::trailing_match(GetParam().path, GetParam().relative), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FolderBrowserPaths, TrailingMatch,
-    ::testing::Values(TrailingCase{L"C:\\A\\B", L"A\\B", 2}, TrailingCase{L"C:\\A\\B", L"B", 1},
-                      TrailingCase{L"A\\B", L"A\\B", 0}, TrailingCase{L"C:\\A\\B", L"X\\B", 0},
-                      TrailingCase{L"C:\\A\\B\\", L"a\\b\\", 2}, TrailingCase{L"C:\\A\\B", L"C:\\A\\B", 0},
-                      TrailingCase{L"C:\\", L"B", 0}, TrailingCase{L"C:\\A\\B", L"A", 0},
-                      TrailingCase{PathOfLength(259, L"B"), L"B", 1}, TrailingCase{PathOfLength(260, L"B"), L"B", 0},
-                      TrailingCase{PathOfLength(261, L"B"), L"B", 0},
-                      TrailingCase{L"C:\\A\\B", std::wstring(259, L'x'), 0},
-                      TrailingCase{L"C:\\A\\B", std::wstring(260, L'x'), 0}));
+INSTANTIATE_TEST_SUITE_P(FolderBrowserPaths, TrailingMatch,
+                         ::testing::Values(TrailingCase{L"C:\\A\\B", L"A\\B", 2}, TrailingCase{L"C:\\A\\B", L"B", 1},
+                                           TrailingCase{L"A\\B", L"A\\B", 0}, TrailingCase{L"C:\\A\\B", L"X\\B", 0},
+                                           TrailingCase{L"C:\\A\\B\\", L"a\\b\\", 2},
+                                           TrailingCase{L"C:\\A\\B", L"C:\\A\\B", 0}, TrailingCase{L"C:\\", L"B", 0},
+                                           TrailingCase{L"C:\\A\\B", L"A", 0},
+                                           TrailingCase{PathOfLength(259, L"B"), L"B", 1},
+                                           TrailingCase{PathOfLength(260, L"B"), L"B", 0},
+                                           TrailingCase{PathOfLength(261, L"B"), L"B", 0},
+                                           TrailingCase{L"C:\\A\\B", std::wstring(259, L'x'), 0},
+                                           TrailingCase{L"C:\\A\\B", std::wstring(260, L'x'), 0}));
 
 struct SuffixCase {
     std::wstring path;
@@ -80,26 +82,27 @@ TEST_P(ApplySuffix, AppendsWhatThePathDoesNotEndWithWhenItFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     FolderBrowserPaths, ApplySuffix,
-    ::testing::Values(
-        SuffixCase{L"C:\\Program Files", Suffix, L"C:\\Program Files\\Veltrano 7"},
-        SuffixCase{L"C:\\Program Files\\", Suffix, L"C:\\Program Files\\Veltrano 7"},
-        // No second suffix on a folder that already ends with it, whatever its case.
-        SuffixCase{L"C:\\Apps\\Veltrano 7", Suffix, L"C:\\Apps\\Veltrano 7"},
-        SuffixCase{L"C:\\Apps\\VELTRANO 7\\", Suffix, L"C:\\Apps\\VELTRANO 7\\"},
-        // A folder that ends with the leading part of the suffix gets only the rest.
-        SuffixCase{L"C:\\Apps\\Corvenna", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
-        SuffixCase{L"C:\\Apps", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
-        SuffixCase{L"C:\\Apps\\Corvenna\\Veltrano 7", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
-        SuffixCase{L"D:\\", Suffix, L"D:\\Veltrano 7"}, SuffixCase{L"C:\\Apps", L"", L"C:\\Apps"},
-        // The result fills the buffer exactly; one more character and the path stays as it was.
-        SuffixCase{WithoutTail(PathOfLength(259, Suffix), Suffix), Suffix, PathOfLength(259, Suffix)},
-        SuffixCase{WithoutTail(PathOfLength(260, Suffix), Suffix), Suffix, WithoutTail(PathOfLength(260, Suffix), Suffix)},
-        SuffixCase{PathOfLength(259, L"x"), Suffix, PathOfLength(259, L"x")},
-        SuffixCase{PathOfLength(260, L"x"), Suffix, PathOfLength(260, L"x")},
-        SuffixCase{PathOfLength(261, L"x"), Suffix, PathOfLength(261, L"x")},
-        // A suffix that fills the buffer on its own.
-        SuffixCase{L"C:\\Apps", std::wstring(259, L's'), L"C:\\Apps"},
-        SuffixCase{L"C:\\Apps", std::wstring(260, L's'), L"C:\\Apps"}));
+    ::testing::Values(SuffixCase{L"C:\\Program Files", Suffix, L"C:\\Program Files\\Veltrano 7"},
+                      SuffixCase{L"C:\\Program Files\\", Suffix, L"C:\\Program Files\\Veltrano 7"},
+                      // No second suffix on a folder that already ends with it, whatever its case.
+                      SuffixCase{L"C:\\Apps\\Veltrano 7", Suffix, L"C:\\Apps\\Veltrano 7"},
+                      SuffixCase{L"C:\\Apps\\VELTRANO 7\\", Suffix, L"C:\\Apps\\VELTRANO 7\\"},
+                      // A folder that ends with the leading part of the suffix gets only the rest.
+                      SuffixCase{L"C:\\Apps\\Corvenna", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
+                      SuffixCase{L"C:\\Apps", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
+                      SuffixCase{L"C:\\Apps\\Corvenna\\Veltrano 7", L"Corvenna\\Veltrano 7",
+                                 L"C:\\Apps\\Corvenna\\Veltrano 7"},
+                      SuffixCase{L"D:\\", Suffix, L"D:\\Veltrano 7"}, SuffixCase{L"C:\\Apps", L"", L"C:\\Apps"},
+                      // The result fills the buffer exactly; one more character and the path stays as it was.
+                      SuffixCase{WithoutTail(PathOfLength(259, Suffix), Suffix), Suffix, PathOfLength(259, Suffix)},
+                      SuffixCase{WithoutTail(PathOfLength(260, Suffix), Suffix), Suffix,
+                                 WithoutTail(PathOfLength(260, Suffix), Suffix)},
+                      SuffixCase{PathOfLength(259, L"x"), Suffix, PathOfLength(259, L"x")},
+                      SuffixCase{PathOfLength(260, L"x"), Suffix, PathOfLength(260, L"x")},
+                      SuffixCase{PathOfLength(261, L"x"), Suffix, PathOfLength(261, L"x")},
+                      // A suffix that fills the buffer on its own.
+                      SuffixCase{L"C:\\Apps", std::wstring(259, L's'), L"C:\\Apps"},
+                      SuffixCase{L"C:\\Apps", std::wstring(260, L's'), L"C:\\Apps"}));
 
 struct BaseCase {
     std::wstring path;
@@ -122,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BaseCase{L"C:\\Program Files\\Veltrano 7", Suffix, L"C:\\Program Files"},
                       BaseCase{L"C:\\Program Files\\Veltrano 7\\", Suffix, L"C:\\Program Files"},
                       BaseCase{L"C:\\Apps\\Corvenna\\Veltrano 7", L"Corvenna\\Veltrano 7", L"C:\\Apps"},
-                      BaseCase{L"C:\\Veltrano 7", Suffix, L"C:\\"},
-                      BaseCase{L"C:\\Apps", Suffix, L"C:\\Apps"},
+                      BaseCase{L"C:\\Veltrano 7", Suffix, L"C:\\"}, BaseCase{L"C:\\Apps", Suffix, L"C:\\Apps"},
                       BaseCase{L"C:\\Apps\\Veltrano 7", L"", L"C:\\Apps\\Veltrano 7"},
                       BaseCase{PathOfLength(259, Suffix), Suffix, WithoutTail(PathOfLength(259, Suffix), Suffix)},
                       BaseCase{PathOfLength(260, Suffix), Suffix, PathOfLength(260, Suffix)},
@@ -154,16 +156,16 @@ std::wstring DeepFolder() {
     return deep;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FolderBrowserPaths, RelativePath,
-    ::testing::Values(RelativeCase{StartMenu + L"\\Programs\\Corvenna\\Veltrano 7", StartMenu,
-                                   L"Programs\\Corvenna\\Veltrano 7"},
-                      RelativeCase{StartMenu + L"\\Programs", StartMenu, L"Programs"},
-                      RelativeCase{StartMenu, StartMenu, L""},
-                      RelativeCase{L"C:\\Apps\\Veltrano 7", L"", L"C:\\Apps\\Veltrano 7"},
-                      RelativeCase{L"D:\\Apps", StartMenu, L"D:\\Apps"},
-                      RelativeCase{L"C:\\Apps", DeepFolder(), L"C:\\Apps"},
-                      RelativeCase{PathOfLength(260, L"x"), L"C:\\Long", PathOfLength(260, L"x")}));
+INSTANTIATE_TEST_SUITE_P(FolderBrowserPaths, RelativePath,
+                         ::testing::Values(RelativeCase{StartMenu + L"\\Programs\\Corvenna\\Veltrano 7", StartMenu,
+                                                        L"Programs\\Corvenna\\Veltrano 7"},
+                                           RelativeCase{StartMenu + L"\\Programs", StartMenu, L"Programs"},
+                                           RelativeCase{StartMenu, StartMenu, L""},
+                                           RelativeCase{L"C:\\Apps\\Veltrano 7", L"", L"C:\\Apps\\Veltrano 7"},
+                                           RelativeCase{L"D:\\Apps", StartMenu, L"D:\\Apps"},
+                                           RelativeCase{L"C:\\Apps", DeepFolder(), L"C:\\Apps"},
+                                           RelativeCase{PathOfLength(260, L"x"), L"C:\\Long",
+                                                        PathOfLength(260, L"x")}));
 
 TEST(FolderBrowserPaths, WildcardsAndInvalidCharactersAreNoPathText) {
     EXPECT_TRUE(cv::is_valid_path_text(L"Veltrano 7"));
@@ -200,18 +202,17 @@ TEST_P(TypedText, IsQualifiedOrRefusedWithTheErrorToShow) {
     EXPECT_EQ(qualified, GetParam().error == 0 ? GetParam().qualified : L"untouched");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FolderBrowserPaths, TypedText,
-    ::testing::Values(TypedCase{L"  C:\\Apps\\Veltrano 7\\  ", 0, L"C:\\Apps\\Veltrano 7"},
-                      // A bare drive names the drive's root.
-                      TypedCase{L"D:", 0, L"D:\\"}, TypedCase{L"D:\\", 0, L"D:\\"},
-                      TypedCase{L"C:\\Apps\\..\\Other", 0, L"C:\\Other"},
-                      TypedCase{L"C:\\Apps\\bad*name", ERROR_BAD_PATHNAME, L""},
-                      TypedCase{L"C:\\Apps\\bad?name", ERROR_BAD_PATHNAME, L""},
-                      TypedCase{L"C:\\Apps\\bad|name", ERROR_BAD_PATHNAME, L""},
-                      TypedCase{PathOfLength(259, L"x"), 0, PathOfLength(259, L"x")},
-                      TypedCase{PathOfLength(260, L"x"), NameTooLong, L""},
-                      TypedCase{PathOfLength(261, L"x"), NameTooLong, L""}));
+INSTANTIATE_TEST_SUITE_P(FolderBrowserPaths, TypedText,
+                         ::testing::Values(TypedCase{L"  C:\\Apps\\Veltrano 7\\  ", 0, L"C:\\Apps\\Veltrano 7"},
+                                           // A bare drive names the drive's root.
+                                           TypedCase{L"D:", 0, L"D:\\"}, TypedCase{L"D:\\", 0, L"D:\\"},
+                                           TypedCase{L"C:\\Apps\\..\\Other", 0, L"C:\\Other"},
+                                           TypedCase{L"C:\\Apps\\bad*name", ERROR_BAD_PATHNAME, L""},
+                                           TypedCase{L"C:\\Apps\\bad?name", ERROR_BAD_PATHNAME, L""},
+                                           TypedCase{L"C:\\Apps\\bad|name", ERROR_BAD_PATHNAME, L""},
+                                           TypedCase{PathOfLength(259, L"x"), 0, PathOfLength(259, L"x")},
+                                           TypedCase{PathOfLength(260, L"x"), NameTooLong, L""},
+                                           TypedCase{PathOfLength(261, L"x"), NameTooLong, L""}));
 
 TEST(FolderBrowserPaths, AnEmptyTypedTextIsTheCurrentDirectory) {
     std::wstring qualified;
