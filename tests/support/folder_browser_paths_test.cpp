@@ -63,88 +63,69 @@ INSTANTIATE_TEST_SUITE_P(FolderBrowserPaths, TrailingMatch,
                                            TrailingCase{L"C:\\A\\B", std::wstring(259, L'x'), 0},
                                            TrailingCase{L"C:\\A\\B", std::wstring(260, L'x'), 0}));
 
-struct SuffixCase {
+// A path, the suffix or parent it is taken with, and the answer.
+struct PathCase {
     std::wstring path;
-    std::wstring suffix;
+    std::wstring other;
     std::wstring expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const SuffixCase& c) {
-    return out << c.path.size() << ':' << Narrow(c.path.substr(0, 40)) << " + " << c.suffix.size() << ':'
-               << Narrow(c.suffix.substr(0, 40));
+std::ostream& operator<<(std::ostream& out, const PathCase& c) {
+    return out << c.path.size() << ':' << Narrow(c.path.substr(0, 40)) << " with " << c.other.size() << ':'
+               << Narrow(c.other.substr(0, 40));
 }
 
-class ApplySuffix : public ::testing::TestWithParam<SuffixCase> {};
+class ApplySuffix : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ApplySuffix, AppendsWhatThePathDoesNotEndWithWhenItFits) {
-    EXPECT_EQ(cv::with_suffix(GetParam().path, GetParam().suffix), GetParam().expected);
+    EXPECT_EQ(cv::with_suffix(GetParam().path, GetParam().other), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FolderBrowserPaths, ApplySuffix,
-    ::testing::Values(SuffixCase{L"C:\\Program Files", Suffix, L"C:\\Program Files\\Veltrano 7"},
-                      SuffixCase{L"C:\\Program Files\\", Suffix, L"C:\\Program Files\\Veltrano 7"},
+    ::testing::Values(PathCase{L"C:\\Program Files", Suffix, L"C:\\Program Files\\Veltrano 7"},
+                      PathCase{L"C:\\Program Files\\", Suffix, L"C:\\Program Files\\Veltrano 7"},
                       // No second suffix on a folder that already ends with it, whatever its case.
-                      SuffixCase{L"C:\\Apps\\Veltrano 7", Suffix, L"C:\\Apps\\Veltrano 7"},
-                      SuffixCase{L"C:\\Apps\\VELTRANO 7\\", Suffix, L"C:\\Apps\\VELTRANO 7\\"},
+                      PathCase{L"C:\\Apps\\Veltrano 7", Suffix, L"C:\\Apps\\Veltrano 7"},
+                      PathCase{L"C:\\Apps\\VELTRANO 7\\", Suffix, L"C:\\Apps\\VELTRANO 7\\"},
                       // A folder that ends with the leading part of the suffix gets only the rest.
-                      SuffixCase{L"C:\\Apps\\Corvenna", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
-                      SuffixCase{L"C:\\Apps", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
-                      SuffixCase{L"C:\\Apps\\Corvenna\\Veltrano 7", L"Corvenna\\Veltrano 7",
-                                 L"C:\\Apps\\Corvenna\\Veltrano 7"},
-                      SuffixCase{L"D:\\", Suffix, L"D:\\Veltrano 7"}, SuffixCase{L"C:\\Apps", L"", L"C:\\Apps"},
+                      PathCase{L"C:\\Apps\\Corvenna", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
+                      PathCase{L"C:\\Apps", L"Corvenna\\Veltrano 7", L"C:\\Apps\\Corvenna\\Veltrano 7"},
+                      PathCase{L"C:\\Apps\\Corvenna\\Veltrano 7", L"Corvenna\\Veltrano 7",
+                               L"C:\\Apps\\Corvenna\\Veltrano 7"},
+                      PathCase{L"D:\\", Suffix, L"D:\\Veltrano 7"}, PathCase{L"C:\\Apps", L"", L"C:\\Apps"},
                       // The result fills the buffer exactly; one more character and the path stays as it was.
-                      SuffixCase{WithoutTail(PathOfLength(259, Suffix), Suffix), Suffix, PathOfLength(259, Suffix)},
-                      SuffixCase{WithoutTail(PathOfLength(260, Suffix), Suffix), Suffix,
-                                 WithoutTail(PathOfLength(260, Suffix), Suffix)},
-                      SuffixCase{PathOfLength(259, L"x"), Suffix, PathOfLength(259, L"x")},
-                      SuffixCase{PathOfLength(260, L"x"), Suffix, PathOfLength(260, L"x")},
-                      SuffixCase{PathOfLength(261, L"x"), Suffix, PathOfLength(261, L"x")},
+                      PathCase{WithoutTail(PathOfLength(259, Suffix), Suffix), Suffix, PathOfLength(259, Suffix)},
+                      PathCase{WithoutTail(PathOfLength(260, Suffix), Suffix), Suffix,
+                               WithoutTail(PathOfLength(260, Suffix), Suffix)},
+                      PathCase{PathOfLength(259, L"x"), Suffix, PathOfLength(259, L"x")},
+                      PathCase{PathOfLength(260, L"x"), Suffix, PathOfLength(260, L"x")},
+                      PathCase{PathOfLength(261, L"x"), Suffix, PathOfLength(261, L"x")},
                       // A suffix that fills the buffer on its own.
-                      SuffixCase{L"C:\\Apps", std::wstring(259, L's'), L"C:\\Apps"},
-                      SuffixCase{L"C:\\Apps", std::wstring(260, L's'), L"C:\\Apps"}));
+                      PathCase{L"C:\\Apps", std::wstring(259, L's'), L"C:\\Apps"},
+                      PathCase{L"C:\\Apps", std::wstring(260, L's'), L"C:\\Apps"}));
 
-struct BaseCase {
-    std::wstring path;
-    std::wstring suffix;
-    std::wstring expected;
-};
-
-std::ostream& operator<<(std::ostream& out, const BaseCase& c) {
-    return out << c.path.size() << ':' << Narrow(c.path.substr(0, 40)) << " - " << Narrow(c.suffix);
-}
-
-class BasePath : public ::testing::TestWithParam<BaseCase> {};
+class BasePath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(BasePath, DropsTheSuffixComponentsThePathEndsWith) {
-    EXPECT_EQ(cv::base_path(GetParam().path, GetParam().suffix), GetParam().expected);
+    EXPECT_EQ(cv::base_path(GetParam().path, GetParam().other), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FolderBrowserPaths, BasePath,
-    ::testing::Values(BaseCase{L"C:\\Program Files\\Veltrano 7", Suffix, L"C:\\Program Files"},
-                      BaseCase{L"C:\\Program Files\\Veltrano 7\\", Suffix, L"C:\\Program Files"},
-                      BaseCase{L"C:\\Apps\\Corvenna\\Veltrano 7", L"Corvenna\\Veltrano 7", L"C:\\Apps"},
-                      BaseCase{L"C:\\Veltrano 7", Suffix, L"C:\\"}, BaseCase{L"C:\\Apps", Suffix, L"C:\\Apps"},
-                      BaseCase{L"C:\\Apps\\Veltrano 7", L"", L"C:\\Apps\\Veltrano 7"},
-                      BaseCase{PathOfLength(259, Suffix), Suffix, WithoutTail(PathOfLength(259, Suffix), Suffix)},
-                      BaseCase{PathOfLength(260, Suffix), Suffix, PathOfLength(260, Suffix)},
-                      BaseCase{PathOfLength(261, Suffix), Suffix, PathOfLength(261, Suffix)}));
+    ::testing::Values(PathCase{L"C:\\Program Files\\Veltrano 7", Suffix, L"C:\\Program Files"},
+                      PathCase{L"C:\\Program Files\\Veltrano 7\\", Suffix, L"C:\\Program Files"},
+                      PathCase{L"C:\\Apps\\Corvenna\\Veltrano 7", L"Corvenna\\Veltrano 7", L"C:\\Apps"},
+                      PathCase{L"C:\\Veltrano 7", Suffix, L"C:\\"}, PathCase{L"C:\\Apps", Suffix, L"C:\\Apps"},
+                      PathCase{L"C:\\Apps\\Veltrano 7", L"", L"C:\\Apps\\Veltrano 7"},
+                      PathCase{PathOfLength(259, Suffix), Suffix, WithoutTail(PathOfLength(259, Suffix), Suffix)},
+                      PathCase{PathOfLength(260, Suffix), Suffix, PathOfLength(260, Suffix)},
+                      PathCase{PathOfLength(261, Suffix), Suffix, PathOfLength(261, Suffix)}));
 
-struct RelativeCase {
-    std::wstring path;
-    std::wstring parent;
-    std::wstring expected;
-};
-
-std::ostream& operator<<(std::ostream& out, const RelativeCase& c) {
-    return out << Narrow(c.path.substr(0, 60)) << " from " << Narrow(c.parent.substr(0, 60));
-}
-
-class RelativePath : public ::testing::TestWithParam<RelativeCase> {};
+class RelativePath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(RelativePath, IsCanonicalAndFallsBackToThePath) {
-    EXPECT_EQ(cv::relative_path(GetParam().path, GetParam().parent), GetParam().expected);
+    EXPECT_EQ(cv::relative_path(GetParam().path, GetParam().other), GetParam().expected);
 }
 
 const std::wstring StartMenu = L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu";
@@ -157,15 +138,14 @@ std::wstring DeepFolder() {
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderBrowserPaths, RelativePath,
-                         ::testing::Values(RelativeCase{StartMenu + L"\\Programs\\Corvenna\\Veltrano 7", StartMenu,
-                                                        L"Programs\\Corvenna\\Veltrano 7"},
-                                           RelativeCase{StartMenu + L"\\Programs", StartMenu, L"Programs"},
-                                           RelativeCase{StartMenu, StartMenu, L""},
-                                           RelativeCase{L"C:\\Apps\\Veltrano 7", L"", L"C:\\Apps\\Veltrano 7"},
-                                           RelativeCase{L"D:\\Apps", StartMenu, L"D:\\Apps"},
-                                           RelativeCase{L"C:\\Apps", DeepFolder(), L"C:\\Apps"},
-                                           RelativeCase{PathOfLength(260, L"x"), L"C:\\Long",
-                                                        PathOfLength(260, L"x")}));
+                         ::testing::Values(PathCase{StartMenu + L"\\Programs\\Corvenna\\Veltrano 7", StartMenu,
+                                                    L"Programs\\Corvenna\\Veltrano 7"},
+                                           PathCase{StartMenu + L"\\Programs", StartMenu, L"Programs"},
+                                           PathCase{StartMenu, StartMenu, L""},
+                                           PathCase{L"C:\\Apps\\Veltrano 7", L"", L"C:\\Apps\\Veltrano 7"},
+                                           PathCase{L"D:\\Apps", StartMenu, L"D:\\Apps"},
+                                           PathCase{L"C:\\Apps", DeepFolder(), L"C:\\Apps"},
+                                           PathCase{PathOfLength(260, L"x"), L"C:\\Long", PathOfLength(260, L"x")}));
 
 TEST(FolderBrowserPaths, WildcardsAndInvalidCharactersAreNoPathText) {
     EXPECT_TRUE(cv::is_valid_path_text(L"Veltrano 7"));
