@@ -12,19 +12,16 @@
 #include "support/ui_hooks.h"
 #include "support/error_text.h"
 #include "tests/common/message_box_driver.h"
-#include "tests/common/veltrano_record.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/shell_folder.h"
 #include "tests/common/test_environment.h"
+#include "tests/common/veltrano_record.h"
 
 namespace {
 
-constexpr const wchar_t* UninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7";
+using test::ShellFolder;
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
-    return path;
-}
+constexpr const wchar_t* UninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7";
 
 void StoreString(const wchar_t* keyPath, const wchar_t* name, const std::wstring& text) {
     const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, keyPath);
