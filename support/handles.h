@@ -1,4 +1,4 @@
-// The owning handle types of the kernel, the registry and the loader.
+// The owning handle types of the kernel, the registry, the loader and loaded icons.
 #pragma once
 
 #include <windows.h>
@@ -21,5 +21,6 @@ using unique_file = unique_any<detail::file_handle_traits>;          // CreateFi
 using unique_hkey = unique_null<HKEY, &::RegCloseKey>;
 using unique_module = unique_null<HMODULE, &::FreeLibrary>;
 using unique_local = unique_null<HLOCAL, &detail::free_local>;
+using unique_icon = unique_null<HICON, &::DestroyIcon>;              // loaded icons
 
 }  // namespace cv
