@@ -6,6 +6,7 @@
 #include "app/product.h"
 #include "framework/data_exchange.h"
 #include "resources/dialog_ids.h"
+#include "support/folder_browser.h"
 
 namespace {
 // The install sequence passes the folder through fixed path buffers.
@@ -15,6 +16,14 @@ constexpr size_t MaxFolderChars = MAX_PATH;
 CDlgPath::CDlgPath(InstallContext& context) : CDialog(IDD_PATH), m_context(context) {}
 
 CDlgPath::~CDlgPath() = default;
+
+const MessageMap* CDlgPath::GetMessageMap() const {
+    static constexpr MessageEntry entries[] = {
+        OnCommand<&CDlgPath::OnBrowse>(IDC_BROWSE),
+    };
+    static const MessageMap map{CDialog::GetMessageMap(), entries};
+    return &map;
+}
 
 BOOL CDlgPath::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -32,6 +41,17 @@ void CDlgPath::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_FOLDER, m_folder);
     DDV_MaxChars(dx, m_folder, MaxFolderChars);
     if (dx->m_bSaveAndValidate) m_context.installFolder = m_folder;
+}
+
+void CDlgPath::OnBrowse() {
+    // The dialog starts from what the user typed, whether or not it would pass on leaving.
+    UpdateData(true);
+    std::wstring folder = m_context.installFolder;
+    const std::wstring chosen = cv::browse_for_folder(folder, product_key_name(productId),
+                                                      FormatLocalized(msg::SelectFolder, ProductTitle(true)));
+    if (chosen.empty()) return;
+    m_context.installFolder = chosen;
+    UpdateData(false);
 }
 
 void CDlgPath::ApplyTexts() {

@@ -11,6 +11,7 @@ public:
     explicit CDlgPath(InstallContext& context);
     ~CDlgPath() override;
 
+    const MessageMap* GetMessageMap() const override;
     void ApplyTexts();
     void Layout(int extraWidth, int extraHeight);
 
@@ -19,6 +20,8 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
+    void OnBrowse();
+
     InstallContext& m_context;
     std::wstring m_folder;
 };

@@ -3,8 +3,10 @@
 
 #include "app/language.h"
 #include "app/message_ids.h"
+#include "app/product.h"
 #include "framework/data_exchange.h"
 #include "resources/dialog_ids.h"
+#include "support/folder_browser.h"
 #include "wizard/start_menu_folder.h"
 
 CDlgShortcut::CDlgShortcut(InstallContext& context) : CDialog(IDD_SHORTCUT), m_context(context) {}
@@ -14,6 +16,7 @@ CDlgShortcut::~CDlgShortcut() = default;
 const MessageMap* CDlgShortcut::GetMessageMap() const {
     static constexpr MessageEntry entries[] = {
         OnCommand<&CDlgShortcut::OnMenuShortcut>(IDC_MENU_SHORTCUT),
+        OnCommand<&CDlgShortcut::OnBrowse>(IDC_BROWSE),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -45,6 +48,18 @@ void CDlgShortcut::DoDataExchange(CDataExchange* dx) {
 }
 
 void CDlgShortcut::OnMenuShortcut() { ApplyMenuRule(); }
+
+void CDlgShortcut::OnBrowse() {
+    UpdateData(true);
+    std::wstring group = m_context.startMenuFolder;
+    // Loading the controls shows the chosen group relative to the Start menu: no relative text
+    // is needed from the dialog.
+    const std::wstring chosen = cv::browse_for_program_group(group, product_key_name(productId),
+                                                             LoadLocalizedString(msg::MenuShortcutPrompt), nullptr);
+    if (chosen.empty()) return;
+    m_context.startMenuFolder = chosen;
+    UpdateData(false);
+}
 
 void CDlgShortcut::ApplyMenuRule() const {
     const bool menu = ::SendMessageW(GetDlgItem(IDC_MENU_SHORTCUT), BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -21,6 +21,7 @@ protected:
 
 private:
     void OnMenuShortcut();
+    void OnBrowse();
     // The folder's edit box and Browse button serve only a menu shortcut.
     void ApplyMenuRule() const;
 

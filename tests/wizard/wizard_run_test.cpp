@@ -344,4 +344,47 @@ TEST_F(Wizard, FrameGrowsToTheWidestPageAndEveryPageFillsThePageArea) {
     EXPECT_EQ(cancel.top, original.cancel.top);
 }
 
+struct BrowseCase {
+    const char* name;
+    Page page;
+    int edit;          // the page's control that Browse fills
+    const wchar_t* shown;  // how the dialog's edit box ends: the product's folder
+};
+
+void PrintTo(const BrowseCase& c, std::ostream* out) { *out << c.name; }
+
+class Browse : public Wizard, public ::testing::WithParamInterface<BrowseCase> {};
+
+// Browse opens the folder dialog over the wizard with the product's folder behind the selection;
+// cancelling it leaves the page as it was.
+TEST_P(Browse, OpensTheFolderDialogAndCancelLeavesThePage) {
+    const WizardSession wizard;
+    wizard.Press(IDOK, Page::method);
+    wizard.driver().SetChecked(wizard.PageWindow(), IDC_ADVANCED_INSTALL, true);
+    wizard.Press(IDOK, Page::folder);
+    if (GetParam().page == Page::shortcut) wizard.Press(IDOK, Page::shortcut);
+    const std::wstring before = wizard.PageText(GetParam().edit);
+    wizard.driver().Press(wizard.PageWindow(), IDC_BROWSE);
+    HWND dialog = wizard.driver().WaitForDialog({}, wizard.Frame());
+    HWND edit = wizard.driver().FindDescendant(dialog, L"Edit");
+    ASSERT_TRUE(edit) << "the folder dialog has no edit box";
+    const std::wstring suffix = GetParam().shown;
+    const auto endsWithSuffix = [&](const std::wstring& text) {
+        return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    std::wstring shown = wizard.driver().Text(edit);
+    for (int wait = 0; wait < 100 && !endsWithSuffix(shown); ++wait, shown = wizard.driver().Text(edit)) ::Sleep(50);
+    EXPECT_TRUE(endsWithSuffix(shown)) << Narrow(shown);
+    wizard.driver().Press(dialog, IDCANCEL);
+    wizard.driver().WaitUntilGone(dialog);
+    EXPECT_EQ(wizard.Shown(), GetParam().page);
+    EXPECT_EQ(wizard.PageText(GetParam().edit), before);
+    EXPECT_TRUE(wizard.process().Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wizard, Browse,
+                         ::testing::Values(BrowseCase{"FolderPage", Page::folder, IDC_FOLDER, L"\\Veltrano 7"},
+                                           BrowseCase{"ShortcutPage", Page::shortcut, IDC_FOLDER, L"\\Veltrano 7"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
