@@ -14,7 +14,7 @@
 #include "records/earlier_log.h"
 #include "resources/resource_ids.h"
 #include "support/error_text.h"
-#include "support/handles.h"
+#include "support/gdi_handles.h"
 #include "support/registry.h"
 #include "support/security.h"
 #include "support/ui_hooks.h"
@@ -27,7 +27,7 @@ namespace {
 
 // Icon 128 at the resource's own size, loaded once and kept for the process.
 HICON ApplicationIcon() {
-    static const cv::unique_icon icon(static_cast<HICON>(
+    static const cv::unique_hicon icon(static_cast<HICON>(
         ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPLICATION_ICON), IMAGE_ICON, 0, 0,
                      LR_DEFAULTCOLOR)));
     return icon.get();

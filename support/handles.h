@@ -1,4 +1,4 @@
-// The owning handle types of the kernel, the registry, the loader, COM and loaded icons.
+// The owning handle types of the kernel, the registry, the loader and COM.
 #pragma once
 
 #include <windows.h>
@@ -25,7 +25,6 @@ using unique_file = unique_any<detail::file_handle_traits>;          // CreateFi
 using unique_hkey = unique_null<HKEY, &::RegCloseKey>;
 using unique_module = unique_null<HMODULE, &::FreeLibrary>;
 using unique_local = unique_null<HLOCAL, &detail::free_local>;
-using unique_icon = unique_null<HICON, &::DestroyIcon>;              // loaded icons
 // Memory the shell or COM allocated for the caller: item-id lists, path strings.
 template <typename T>
 using unique_task_memory = unique_null<T, &detail::free_task_memory<T>>;

@@ -12,7 +12,7 @@
 #include "framework/message_box.h"
 #include "framework/win_app.h"
 #include "resources/dialog_ids.h"
-#include "support/handles.h"
+#include "support/gdi_handles.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void CDlgStart::AddLanguages() {
     CSelectedObject font(dc.get(), GetFont());
     for (const Language code : ListedLanguages) {
         // A flag that cannot be loaded leaves its language without an image.
-        const cv::unique_icon flag(static_cast<HICON>(::LoadImageW(
+        const cv::unique_hicon flag(static_cast<HICON>(::LoadImageW(
             module, MAKEINTRESOURCEW(LanguageInfo(code).flagIcon), IMAGE_ICON, FlagWidth, FlagHeight, LR_DEFAULTCOLOR)));
         const int image = flag ? m_flags.Add(flag.get()) : -1;
         const std::wstring name = NativeLanguageName(code);

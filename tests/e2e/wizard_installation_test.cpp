@@ -52,7 +52,15 @@ TEST(WizardInstallation, QuickInstallationWithTheDefaults) {
     wizard.Press(IDOK, Page::progress);
     EXPECT_EQ(wizard.FrameText(IDOK), L"Install");
     wizard.Screenshot(L"wizard_progress_before");
-    ASSERT_TRUE(wizard.Install()) << "status: " << testing::PrintToString(wizard.PageText(IDC_STATUS));
+    // Escape and the close box send the cancel command even while the buttons are disabled;
+    // the running installation neither asks nor ends.
+    const auto cancelWhileRunning = [&wizard] {
+        ::PostMessageW(wizard.Frame(), WM_COMMAND, IDCANCEL, 0);
+        ::PostMessageW(wizard.Frame(), WM_CLOSE, 0, 0);
+    };
+    ASSERT_TRUE(wizard.Install(cancelWhileRunning))
+        << "status: " << testing::PrintToString(wizard.PageText(IDC_STATUS));
+    EXPECT_FALSE(test::FindMessageBox(wizard.process().id())) << "no confirmation for a running installation";
     FinishAndLeave(wizard);
     expected.ExpectOnTheMachine();
 }

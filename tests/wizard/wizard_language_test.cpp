@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +86,28 @@ void ExpectEveryText(const WizardSession& wizard, Language language) {
     }
 }
 
+INT_PTR CALLBACK NoHandling(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The widest native name of the listed languages in the wizard's font, measured on the frame's
+// template made here.
+int WidestLanguageName() {
+    HWND frame = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_INSTALL), nullptr, NoHandling, 0);
+    if (!frame) return 0;
+    HDC dc = ::GetDC(frame);
+    const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(frame, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (const int code : ListedLanguages) {
+        const std::wstring name = NativeLanguageName(code);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+        widest = std::max<int>(widest, size.cx);
+    }
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(frame, dc);
+    ::DestroyWindow(frame);
+    return widest;
+}
+
 class Languages : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(PRIMARYLANGID(::GetUserDefaultLangID()), LANG_ENGLISH); }
@@ -97,6 +121,10 @@ TEST_F(Languages, ListsTheFourteenProductLanguagesWithEnglishSelected) {
     for (int index = 0; index < 14; ++index)
         EXPECT_EQ(::SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(index), 0), ListedLanguages[index]) << index;
     EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), EnglishItem);
+    const auto combo = reinterpret_cast<HWND>(::SendMessageW(list, CBEM_GETCOMBOCONTROL, 0, 0));
+    const int widest = WidestLanguageName();
+    ASSERT_GT(widest, 0);
+    EXPECT_GE(::SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), widest + 30);
     ExpectEveryText(wizard, English);
 }
 
@@ -148,7 +176,8 @@ TEST_P(AboutBox, OpensFromTheSystemMenuInTheCurrentLanguage) {
     EXPECT_EQ(wizard.driver().Text(about, IDC_ABOUT_VERSION), L"Install 2.04");
     EXPECT_EQ(wizard.driver().Text(about, IDOK), LoadLocalizedString(msg::AboutOk));
     EXPECT_FALSE(wizard.driver().Text(about, IDC_NOTICE).empty());
-    test::SaveWindowPng(about, test::ProgramFolder() + (GetParam() == English ? L"wizard_about.png" : L"wizard_about_german.png"));
+    const wchar_t* picture = GetParam() == English ? L"wizard_about.png" : L"wizard_about_german.png";
+    test::SaveWindowPng(about, test::ProgramFolder() + picture);
     wizard.driver().Press(about, IDOK);
     wizard.driver().WaitUntilGone(about);
     EXPECT_TRUE(wizard.process().Running());

@@ -196,13 +196,15 @@ TEST_P(StartPage, TellsWhatThisRunWillDo) {
     EXPECT_EQ(wizard.PageText(IDC_NOTICE), Format(English, msg::ProtectionNotice, L"Veltrano 7.04d"));
     EXPECT_EQ(wizard.PageText(IDC_LANGUAGE_LABEL), Text(English, msg::SelectLanguage));
     EXPECT_EQ(wizard.FrameEnabled(IDOK), GetParam().nextEnabled);
-    wizard.Screenshot(std::wstring(L"wizard_start_") + std::wstring(GetParam().name, GetParam().name + strlen(GetParam().name)));
+    const std::string name = GetParam().name;
+    wizard.Screenshot(L"wizard_start_" + std::wstring(name.begin(), name.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Wizard, StartPage,
     ::testing::Values(
-        StartCase{"NothingInstalled", nullptr, [](const wchar_t*) { return std::wstring(L"'Veltrano 7.04d' Installation."); },
+        StartCase{"NothingInstalled", nullptr,
+                  [](const wchar_t*) { return std::wstring(L"'Veltrano 7.04d' Installation."); },
                   [] { return std::wstring(L"Click on 'Next' to continue."); }, true},
         StartCase{"SameVersion", L"fixture_release.exe",
                   [](const wchar_t*) {

@@ -84,7 +84,7 @@ int WizardSession::DefaultButton() const {
     return LOWORD(::SendMessageW(frame_, DM_GETDEFID, 0, 0));
 }
 
-bool WizardSession::Install() const {
+bool WizardSession::Install(const std::function<void()>& whileRunning) const {
     const std::wstring cancel = FrameText(IDCANCEL);
     driver_.Press(frame_, IDOK);
     // The frame disables its buttons for the run and enables the third one when it returned.
@@ -96,6 +96,7 @@ bool WizardSession::Install() const {
         }
     };
     waitFor(false, 10000);
+    if (whileRunning) whileRunning();
     waitFor(true, InstallationTimeoutMs);
     return FrameText(IDCANCEL) != cancel;
 }

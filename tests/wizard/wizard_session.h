@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/common/child_process.h"
@@ -42,9 +43,10 @@ public:
     bool PageEnabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(PageWindow(), id)) != FALSE; }
     // The frame's default button (DM_GETDEFID).
     int DefaultButton() const;
-    // Presses Install on the progress page and waits until the installation ended; true when
-    // it succeeded (the third button then turned from Cancel into Exit).
-    bool Install() const;
+    // Presses Install on the progress page and waits until the installation ended, running
+    // whileRunning once the frame's buttons are disabled; true when it succeeded (the third
+    // button then turned from Cancel into Exit).
+    bool Install(const std::function<void()>& whileRunning = {}) const;
     // Saves the frame's client area as <folder>\<name>.png (folder: ProgramFolder()); the
     // path, or empty when it could not be saved.
     std::wstring Screenshot(const std::wstring& name, std::wstring folder = {}) const;
