@@ -11,6 +11,8 @@
 #include "support/registry.h"
 #include "support/ui_hooks.h"
 #include "support/error_text.h"
+#include "resources/dialog_ids.h"
+#include "tests/common/dialog_driver.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/shell_folder.h"
@@ -43,6 +45,23 @@ public:
     }
 };
 const auto* const earlierProgram = ::testing::AddGlobalTestEnvironment(new EarlierProgram);
+
+// InitInstance in this process; the wizard it ends with is left as soon as it shows, by the
+// end of its modal loop (the quit message), so that no confirmation is asked.
+BOOL InitInstanceLeavingTheWizard(CInstallApp& app) {
+    BOOL result = TRUE;
+    const DWORD uiThread = ::GetCurrentThreadId();
+    test::DialogDriver::Run([&] { result = app.InitInstance(); },
+                            [uiThread](test::DialogDriver& driver) {
+                                HWND shown = nullptr;
+                                do shown = driver.WaitForDialog({}, shown);
+                                while (!::GetDlgItem(shown, IDC_BACK));
+                                ::PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
+                            });
+    MSG quit;
+    ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    return result;
+}
 
 class InstallApp : public ::testing::Test {
 protected:
@@ -167,7 +186,7 @@ TEST_P(StoredLanguage, InitInstanceChoosesTheLanguageAndFillsTheContext) {
     }
     CInstallApp app;
     BOOL result = TRUE;
-    const auto box = test::AnswerBox([&] { result = app.InitInstance(); }, IDCANCEL);
+    const auto box = test::AnswerBox([&] { result = InitInstanceLeavingTheWizard(app); }, IDCANCEL);
     ASSERT_FALSE(box) << "start-up refused: " << std::string(box->text.begin(), box->text.end());
     EXPECT_FALSE(result);
     EXPECT_EQ(CurrentLanguage(), GetParam().expected);
