@@ -7,8 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+tools/setup-machine.sh
+. tools/wine-arch.sh
+echo "demo: $cv_arch_reason"
 tools/build.sh
-build=$PWD/build/default
+build=$PWD/build/$cv_preset
 export CV_WINE_ROOT=$build/wine CV_PREFIX=demo
 
 screenshot=0
