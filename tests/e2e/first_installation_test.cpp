@@ -112,7 +112,9 @@ TEST(FirstInstallation, PlacesRecordsAndRegistersEverything) {
 
     // The run's temporary folder and every staged file are gone.
     EXPECT_EQ(runTemp.rfind(TempFolder(), 0), 0u) << "the run's temporary folder: " << testing::PrintToString(runTemp);
-    if (!runTemp.empty()) EXPECT_FALSE(::PathFileExistsW(runTemp.c_str()));
+    if (!runTemp.empty()) {
+        EXPECT_FALSE(::PathFileExistsW(runTemp.c_str()));
+    }
     EXPECT_TRUE(TempEntries(TempFolder() + L"corvenna_*").empty());
     EXPECT_TRUE(TempEntries(TempFolder() + L"cv*.tmp").empty());
 
