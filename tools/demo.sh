@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The demo command: builds the installer and runs its wizard under Wine in a prefix of its own
-# (build/default/wine/demo). With a display the wizard is yours to click through. Without one
+# (build/<mode>/wine/demo). With a display the wizard is yours to click through. Without one
 # the demo drives a quick installation through the wizard in a virtual display and saves a
-# picture of every page it passes in build/default/demo-pages.
+# picture of every page it passes in build/<mode>/demo-pages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+tools/setup-machine.sh
+. tools/wine-arch.sh
+echo "demo: $cv_arch_reason"
 tools/build.sh
-build=$PWD/build/default
+build=$PWD/build/$cv_preset
 installer=$build/app/InstallVeltrano7.04d.exe
 export CV_WINE_ROOT=$build/wine CV_PREFIX=demo
 
