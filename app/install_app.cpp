@@ -14,22 +14,21 @@
 #include "records/earlier_log.h"
 #include "resources/resource_ids.h"
 #include "support/error_text.h"
+#include "support/gdi_handles.h"
 #include "support/registry.h"
 #include "support/security.h"
 #include "support/uninstall_key.h"
 #include "support/ui_hooks.h"
 #include "support/version_info.h"
+#include "wizard/install_dlg.h"
 
 bool processorSupported = false;
 
 namespace {
 
-void destroy_icon(HICON icon) noexcept { ::DestroyIcon(icon); }
-using unique_icon = cv::unique_null<HICON, &destroy_icon>;
-
 // Icon 128 at the resource's own size, loaded once and kept for the process.
 HICON ApplicationIcon() {
-    static const unique_icon icon(static_cast<HICON>(
+    static const cv::unique_hicon icon(static_cast<HICON>(
         ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPLICATION_ICON), IMAGE_ICON, 0, 0,
                      LR_DEFAULTCOLOR)));
     return icon.get();
@@ -77,12 +76,19 @@ BOOL CInstallApp::InitInstance() {
         createMenuShortcut = 1;
         createDesktopShortcut = 1;
         advancedInstall = 0;
+        RunWizard();
     } catch (const std::system_error& error) {
         cv::show_error(static_cast<DWORD>(error.code().value()));
     } catch (const std::exception&) {
         cv::show_error(static_cast<DWORD>(E_FAIL));
     }
     return FALSE;
+}
+
+void CInstallApp::RunWizard() {
+    CInstallDlg wizard(*this);
+    wizard.DoModal();
+    m_hMainWnd = nullptr;
 }
 
 // Processor, second installer, language, rights, running product; false when start-up ends.

@@ -36,6 +36,8 @@ public:
 
 private:
     bool RunStartupChecks();
+    // The wizard frame, modally; it ends when the user leaves it.
+    void RunWizard();
 };
 
 // The process's application object.

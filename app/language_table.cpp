@@ -1,29 +1,31 @@
 // The installer's languages: codes, Windows language ids, string blocks, and the lookup rules.
 #include "app/language_table.h"
 
+#include "resources/resource_ids.h"
+
 namespace {
 
 constexpr LanguageRow rows[LanguageCount] = {
-    {0x040C, 0x0C, 1000, 144, true, true},     // French
-    {0x0409, 0x09, 2000, 145, true, true},     // English
-    {0x0407, 0x07, 3000, 141, true, true},     // German
-    {0x0C0A, 0x0A, 4000, 143, true, true},     // Spanish
-    {0x0816, 0x16, 5000, 148, true, true},     // Portuguese
-    {0x0413, 0x13, 7000, 147, true, false},    // Dutch
-    {0x0406, 0x06, 8000, 142, false, false},   // Danish
-    {0x041F, 0x1F, 9000, 149, true, true},     // Turkish
-    {0x0402, 0x02, 11000, 150, false, false},  // Bulgarian
-    {0x0418, 0x18, 12000, 151, true, true},    // Romanian
-    {0x0804, 0x04, 10000, 152, true, false},   // Chinese
-    {0x0410, 0x10, 6000, 146, true, true},     // Italian
-    {0x0405, 0x05, 13000, 153, false, false},  // Czech
-    {0x0414, 0x14, 14000, 154, false, false},  // Norwegian
-    {0x0408, 0x08, 15000, 155, true, false},   // Greek
-    {0x0415, 0x15, 16000, 156, false, false},  // Polish
-    {0x040D, 0x0D, 17000, 157, true, false},   // Hebrew
-    {0x042A, 0x2A, 18000, 158, true, false},   // Vietnamese
-    {0x0411, 0x11, 19000, 160, false, false},  // Japanese
-    {0x040E, 0x0E, 20000, 161, true, false},   // Hungarian
+    {0x040C, 0x0C, 1000, IDI_FLAG_FRENCH, true, true},
+    {0x0409, 0x09, 2000, IDI_FLAG_ENGLISH, true, true},
+    {0x0407, 0x07, 3000, IDI_FLAG_GERMAN, true, true},
+    {0x0C0A, 0x0A, 4000, IDI_FLAG_SPANISH, true, true},
+    {0x0816, 0x16, 5000, IDI_FLAG_PORTUGUESE, true, true},
+    {0x0413, 0x13, 7000, IDI_FLAG_DUTCH, true, false},
+    {0x0406, 0x06, 8000, IDI_FLAG_DANISH, false, false},
+    {0x041F, 0x1F, 9000, IDI_FLAG_TURKISH, true, true},
+    {0x0402, 0x02, 11000, IDI_FLAG_BULGARIAN, false, false},
+    {0x0418, 0x18, 12000, IDI_FLAG_ROMANIAN, true, true},
+    {0x0804, 0x04, 10000, IDI_FLAG_CHINESE, true, false},
+    {0x0410, 0x10, 6000, IDI_FLAG_ITALIAN, true, true},
+    {0x0405, 0x05, 13000, IDI_FLAG_CZECH, false, false},
+    {0x0414, 0x14, 14000, IDI_FLAG_NORWEGIAN, false, false},
+    {0x0408, 0x08, 15000, IDI_FLAG_GREEK, true, false},
+    {0x0415, 0x15, 16000, IDI_FLAG_POLISH, false, false},
+    {0x040D, 0x0D, 17000, IDI_FLAG_HEBREW, true, false},
+    {0x042A, 0x2A, 18000, IDI_FLAG_VIETNAMESE, true, false},
+    {0x0411, 0x11, 19000, IDI_FLAG_JAPANESE, false, false},
+    {0x040E, 0x0E, 20000, IDI_FLAG_HUNGARIAN, true, false},
 };
 
 constexpr std::wstring_view Untranslated = L"#";

@@ -1,6 +1,12 @@
-# Test programs are Windows executables; ctest runs them through Wine in the build's own prefix.
+# Test programs are Windows executables; ctest runs them through Wine in the build's own prefix,
+# a 64-bit prefix for a 64-bit tree.
 set(CV_WINE_ROOT "${CMAKE_BINARY_DIR}/wine")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine-run.sh")
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CV_WINE_ARCH win64)
+else()
+  set(CV_WINE_ARCH win32)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR env CV_WINE_ARCH=${CV_WINE_ARCH} "${CMAKE_SOURCE_DIR}/tools/wine-run.sh")
 
 # cv_add_test(name SOURCES ... [LIBRARIES ...] [FRESH_PREFIX] [LOCALES locale...] [ARGS ...])
 # FRESH_PREFIX runs the program serially in a prefix of its own (for tests that change the

@@ -1,7 +1,8 @@
-// The owning handle types of the kernel, the registry and the loader.
+// The owning handle types of the kernel, the registry, the loader and COM.
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 
 #include "support/unique_any.h"
 
@@ -14,6 +15,9 @@ struct file_handle_traits {
     static void close(type value) noexcept { ::CloseHandle(value); }
 };
 inline void free_local(HLOCAL memory) noexcept { ::LocalFree(memory); }
+template <typename T>
+void free_task_memory(T memory) noexcept { ::CoTaskMemFree(memory); }
+inline void leave_apartment(bool) noexcept { ::CoUninitialize(); }
 }  // namespace detail
 
 using unique_handle = unique_null<HANDLE, &::CloseHandle>;           // events, mutexes, processes
@@ -21,5 +25,10 @@ using unique_file = unique_any<detail::file_handle_traits>;          // CreateFi
 using unique_hkey = unique_null<HKEY, &::RegCloseKey>;
 using unique_module = unique_null<HMODULE, &::FreeLibrary>;
 using unique_local = unique_null<HLOCAL, &detail::free_local>;
+// Memory the shell or COM allocated for the caller: item-id lists, path strings.
+template <typename T>
+using unique_task_memory = unique_null<T, &detail::free_task_memory<T>>;
+// Holds true when CoInitialize succeeded on this thread, so that CoUninitialize is due.
+using unique_com_apartment = unique_null<bool, &detail::leave_apartment>;
 
 }  // namespace cv

@@ -15,9 +15,6 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-void free_task_memory(PWSTR memory) noexcept { ::CoTaskMemFree(memory); }
-using unique_task_string = unique_null<PWSTR, &free_task_memory>;
-
 unique_file open_for_identity(const std::wstring& path) {
     return unique_file(::CreateFileW(path.c_str(), 0, FILE_SHARE_DELETE | FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -174,7 +171,7 @@ HMODULE system_module(const wchar_t* name) {
 }
 
 std::wstring known_folder(REFKNOWNFOLDERID folderId) {
-    unique_task_string path;
+    unique_task_memory<PWSTR> path;
     const HRESULT result = ::SHGetKnownFolderPath(folderId, KF_FLAG_DONT_VERIFY, nullptr, path.put());
     if (FAILED(result)) throw std::system_error(static_cast<int>(result), std::system_category());
     return path.get();

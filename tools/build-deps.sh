@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds libbz2 and the Boost libraries for the target from Debian's source packages, once.
-# Sources and the installed prefix live in the cache folder, outside the work tree.
+# Builds libbz2 and the Boost libraries for one target from Debian's source packages, once,
+# and prints their prefix.
+#   tools/build-deps.sh [i686-w64-mingw32 | x86_64-w64-mingw32]     (default: the 32-bit one)
+# Sources are shared; each target's build and installed prefix lie beside the other's in the
+# cache folder, outside the work tree.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+triplet=${1:-i686-w64-mingw32}
+[ -f "$here/cmake/$triplet.cmake" ] || { echo "build-deps: no toolchain file for $triplet" >&2; exit 2; }
 cache=${VELTRANO_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/veltrano-deps}
-prefix=$cache/i686-w64-mingw32
+prefix=$cache/$triplet
 stamp=$prefix/.complete-2
 [ -f "$stamp" ] && { echo "$prefix"; exit 0; }
 
+# Work trees share the cache: one build at a time, and the sources are unpacked once.
 mkdir -p "$cache/src" "$prefix/include" "$prefix/lib"
+exec 8>"$cache/.build.lock"
+flock 8
+[ -f "$stamp" ] && { echo "$prefix"; exit 0; }
 cd "$cache/src"
 
 fetch() { # package, pattern of its unpacked folder
@@ -27,26 +36,27 @@ bz=$(fetch bzip2 'bzip2-1.*/')
 boost=$(fetch boost1.81 'boost1.81-1.*/')
 
 # libbz2: the library's seven sources.
-mkdir -p "$cache/build/bzip2"
+build=$cache/build/$triplet
+mkdir -p "$build/bzip2"
 for f in blocksort huffman crctable randtable compress decompress bzlib; do
-  i686-w64-mingw32-gcc-posix -O2 -D_FILE_OFFSET_BITS=64 -c "$bz/$f.c" -o "$cache/build/bzip2/$f.o"
+  "$triplet-gcc-posix" -O2 -D_FILE_OFFSET_BITS=64 -c "$bz/$f.c" -o "$build/bzip2/$f.o"
 done
 rm -f "$prefix/lib/libbz2.a"
-i686-w64-mingw32-ar rcs "$prefix/lib/libbz2.a" "$cache/build/bzip2"/*.o
+"$triplet-ar" rcs "$prefix/lib/libbz2.a" "$build/bzip2"/*.o
 cp "$bz/bzlib.h" "$prefix/include/"
 
 # Boost through its CMake superproject, static, only what the installer uses.
-cmake -S "$boost" -B "$cache/build/boost" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i686-w64-mingw32.cmake" \
+cmake -S "$boost" -B "$build/boost" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/$triplet.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
   -DBOOST_INCLUDE_LIBRARIES="filesystem;iostreams;format;uuid;algorithm" \
   -DBOOST_IOSTREAMS_ENABLE_BZIP2=ON -DBOOST_IOSTREAMS_ENABLE_ZLIB=OFF \
   -DBOOST_IOSTREAMS_ENABLE_LZMA=OFF -DBOOST_IOSTREAMS_ENABLE_ZSTD=OFF \
   -DBZIP2_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARIES="$prefix/lib/libbz2.a" \
-  -DBZIP2_LIBRARY="$prefix/lib/libbz2.a" -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/i686-w64-mingw32" >&2
-cmake --build "$cache/build/boost" >&2
-cmake --install "$cache/build/boost" >&2
+  -DBZIP2_LIBRARY="$prefix/lib/libbz2.a" -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/$triplet" >&2
+cmake --build "$build/boost" >&2
+cmake --install "$build/boost" >&2
 
 touch "$stamp"
 echo "$prefix"

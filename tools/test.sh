@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# The test command: builds everything, then runs every test under Wine in a virtual display.
+# The test command: chooses the mode this machine runs (tools/wine-arch.sh; CV_WINE_ARCH=win32
+# or win64 forces one), builds, checks the shipped installer, then runs every test under Wine
+# in a virtual display. Arguments go to ctest (e.g. -R pattern).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+tools/setup-machine.sh
+. tools/wine-arch.sh
+echo "test: $cv_arch_reason"
 tools/build.sh
-build=build/default
+build=build/$cv_preset
 export CV_WINE_ROOT=$PWD/$build/wine
 
 # One virtual display and one warm Wine server for the whole run.
 display=$(tools/start-display.sh)
 export DISPLAY=$display
 trap 'tools/stop-display.sh "$DISPLAY"; WINEPREFIX=$CV_WINE_ROOT/prefix wineserver -k 2>/dev/null || true' EXIT
-tools/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true
-WINEPREFIX=$CV_WINE_ROOT/prefix WINEARCH=win32 wineserver -p || true
+# A prefix that cannot be booted, or a Wine that runs no program in it, would fail every test.
+status=0
+failure=$(tools/wine-run.sh cmd /c exit 0 2>&1 >/dev/null) || status=$?
+if [ "$status" -eq 125 ]; then
+  echo "test: stopped: $(tail -n 1 <<<"$failure")" >&2
+  exit 1
+elif [ "$status" -ne 0 ]; then
+  echo "test: stopped: Wine ran no program in the booted $CV_WINE_ARCH prefix $CV_WINE_ROOT/prefix" \
+       "(tried: cmd /c exit 0, exit $status): $(tail -n 1 <<<"$failure")" >&2
+  exit 1
+fi
+WINEPREFIX=$CV_WINE_ROOT/prefix wineserver -p || true
 
-ctest --preset default -j "$(nproc)" "$@"
+ctest --preset "$cv_preset" -j "$(nproc)" "$@"

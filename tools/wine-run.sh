@@ -3,11 +3,19 @@
 #   CV_WINE_ROOT         folder of the prefixes (default: <build>/wine, set by CMake)
 #   CV_FRESH_PREFIX=1    run in a fresh copy of the booted prefix, removed afterwards
 #   CV_PREFIX=name       run in a lasting prefix of that name, copied from the booted one once
-# Without a display, a virtual one is started for the run.
+#   CV_WINE_ARCH         win32 or win64, the prefix's architecture (default: what this machine runs)
+# Without a display, a virtual one is started for the run. A prefix that cannot be booted ends
+# the script with exit code 125 and one line that says why.
 set -euo pipefail
 
 root=${CV_WINE_ROOT:?CV_WINE_ROOT names the folder of the test prefixes}
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
+. "$(dirname "$0")/wine-arch.sh"
+# Debian's wine command takes the 32-bit loader whenever it is installed: name the loader,
+# and for 64-bit Wine also the one that starts the programs' own child processes.
+wine=$cv_wine
+[ "$CV_WINE_ARCH" = win32 ] || export WINELOADER=$cv_wine
+export WINEARCH=$CV_WINE_ARCH WINEDEBUG=${WINEDEBUG:--all} \
+  WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
 template=$root/prefix
 
 boot_template() {
@@ -16,9 +24,15 @@ boot_template() {
   flock 9
   if [ ! -f "$template/.booted" ]; then
     rm -rf "$template"
-    WINEPREFIX=$template wineboot -i >/dev/null 2>&1
+    local log=$root/boot.log
+    if ! WINEPREFIX=$template "$wine" wineboot -i >"$log" 2>&1 || ! WINEPREFIX=$template wineserver -w ||
+       [ ! -f "$template/system.reg" ]; then
+      echo "wine-run: the $WINEARCH prefix $template cannot be booted (tried: WINEARCH=$WINEARCH $wine wineboot -i):" \
+           "$(grep -v '^ *$' "$log" | tail -n 1 | sed 's/^.*: line [0-9]*: //')" >&2
+      exit 125
+    fi
     # Without a window manager, managed windows cost seconds each to close.
-    WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    WINEPREFIX=$template "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     WINEPREFIX=$template wineserver -w
     touch "$template/.booted"
   fi
@@ -36,12 +50,12 @@ if [ "${CV_FRESH_PREFIX:-0}" = 1 ]; then
   trap cleanup EXIT
   cp -a "$template/." "$prefix/"
   export WINEPREFIX=$prefix
-  wine "$@"
+  "$wine" "$@"
 elif [ -n "${CV_PREFIX:-}" ]; then
   export WINEPREFIX=$root/$CV_PREFIX
   [ -d "$WINEPREFIX" ] || cp -a "$template" "$WINEPREFIX"
-  exec wine "$@"
+  exec "$wine" "$@"
 else
   export WINEPREFIX=$template
-  exec wine "$@"
+  exec "$wine" "$@"
 fi

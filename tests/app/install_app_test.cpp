@@ -11,20 +11,19 @@
 #include "support/registry.h"
 #include "support/ui_hooks.h"
 #include "support/error_text.h"
+#include "resources/dialog_ids.h"
+#include "tests/common/dialog_driver.h"
 #include "tests/common/message_box_driver.h"
-#include "tests/common/veltrano_record.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/shell_folder.h"
 #include "tests/common/test_environment.h"
+#include "tests/common/veltrano_record.h"
 
 namespace {
 
-constexpr const wchar_t* UninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7";
+using test::ShellFolder;
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
-    return path;
-}
+constexpr const wchar_t* UninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7";
 
 void StoreString(const wchar_t* keyPath, const wchar_t* name, const std::wstring& text) {
     const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, keyPath);
@@ -46,6 +45,23 @@ public:
     }
 };
 const auto* const earlierProgram = ::testing::AddGlobalTestEnvironment(new EarlierProgram);
+
+// InitInstance in this process; the wizard it ends with is left as soon as it shows, by the
+// end of its modal loop (the quit message), so that no confirmation is asked.
+BOOL InitInstanceLeavingTheWizard(CInstallApp& app) {
+    BOOL result = TRUE;
+    const DWORD uiThread = ::GetCurrentThreadId();
+    test::DialogDriver::Run([&] { result = app.InitInstance(); },
+                            [uiThread](test::DialogDriver& driver) {
+                                HWND shown = nullptr;
+                                do shown = driver.WaitForDialog({}, shown);
+                                while (!::GetDlgItem(shown, IDC_BACK));
+                                ::PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
+                            });
+    MSG quit;
+    ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    return result;
+}
 
 class InstallApp : public ::testing::Test {
 protected:
@@ -170,7 +186,7 @@ TEST_P(StoredLanguage, InitInstanceChoosesTheLanguageAndFillsTheContext) {
     }
     CInstallApp app;
     BOOL result = TRUE;
-    const auto box = test::AnswerBox([&] { result = app.InitInstance(); }, IDCANCEL);
+    const auto box = test::AnswerBox([&] { result = InitInstanceLeavingTheWizard(app); }, IDCANCEL);
     ASSERT_FALSE(box) << "start-up refused: " << std::string(box->text.begin(), box->text.end());
     EXPECT_FALSE(result);
     EXPECT_EQ(CurrentLanguage(), GetParam().expected);

@@ -5,9 +5,11 @@
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
+#include "resources/dialog_ids.h"
 #include "support/error_text.h"
 #include "support/registry.h"
 #include "tests/common/child_process.h"
+#include "tests/common/dialog_driver.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/test_environment.h"
@@ -19,17 +21,30 @@ constexpr const wchar_t* UninstallKey = L"Software\\Microsoft\\Windows\\CurrentV
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-// Waits for the installer's end and fails on any box it shows on the way.
-void ExpectSilentEnd(const test::ChildProcess& installer) {
+// Waits for the installer's wizard and fails on any box it shows on the way; leaves the wizard
+// with Cancel and Yes, and waits for the end.
+void ExpectTheWizardThenLeave(const test::ChildProcess& installer) {
+    const test::DialogDriver driver(installer.threadId());
     const ULONGLONG end = ::GetTickCount64() + 30000;
-    while (installer.Running() && ::GetTickCount64() < end) {
+    HWND wizard = nullptr;
+    while (!wizard && installer.Running() && ::GetTickCount64() < end) {
         if (const auto box = test::FindMessageBox(installer.id())) {
             ADD_FAILURE() << "unexpected box: " << Narrow(box->text);
             ::PostMessageW(box->window, WM_CLOSE, 0, 0);
         }
-        ::Sleep(100);
+        try {
+            HWND shown = driver.WaitForDialog({}, nullptr, 100);
+            if (::GetDlgItem(shown, IDC_BACK)) wizard = shown;
+        } catch (const std::runtime_error&) {
+        }
     }
-    ASSERT_TRUE(installer.Wait(5000)) << "the installer did not end";
+    ASSERT_TRUE(wizard) << "the installer showed no wizard";
+    driver.Press(wizard, IDCANCEL);
+    const test::MessageBoxView confirm = test::WaitForMessageBox(installer.id());
+    SetLanguage(English);
+    EXPECT_EQ(confirm.text, LoadLocalizedString(msg::ConfirmExit));
+    test::PressButton(confirm, IDYES);
+    ASSERT_TRUE(installer.Wait(10000)) << "the installer did not end";
     EXPECT_EQ(installer.ExitCode(), 0u);
 }
 
@@ -74,9 +89,9 @@ protected:
     }
 };
 
-TEST_F(Installer, RunsItsStartUpToTheWizardAndEnds) {
+TEST_F(Installer, RunsItsStartUpToTheWizard) {
     const test::ChildProcess installer(test::InstallerPath());
-    ExpectSilentEnd(installer);
+    ExpectTheWizardThenLeave(installer);
 }
 
 TEST_F(Installer, SecondCopyShowsTheBusyErrorAndLeavesTheCountAlone) {
@@ -119,7 +134,7 @@ TEST_F(Installer, RunningProductAskedForOnEveryRetryUntilItEnds) {
         test::PressButton(box, IDRETRY);
         ASSERT_TRUE(test::WaitUntilClosed(box.window));
     }
-    ExpectSilentEnd(installer);
+    ExpectTheWizardThenLeave(installer);
 }
 
 TEST_F(Installer, CancelWhileTheProductRunsEndsStartUp) {

@@ -27,6 +27,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& argu
     const cv::unique_handle thread(started.hThread);
     process_.reset(started.hProcess);
     id_ = started.dwProcessId;
+    threadId_ = started.dwThreadId;
 }
 
 ChildProcess::~ChildProcess() {

@@ -23,6 +23,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     DWORD id() const { return id_; }
+    // The process's first thread: the user-interface thread of the installer.
+    DWORD threadId() const { return threadId_; }
     HANDLE handle() const { return process_.get(); }
     bool Running() const;
     // Waits for the end; false after timeoutMs.
@@ -32,6 +34,7 @@ public:
 private:
     cv::unique_handle process_;
     DWORD id_ = 0;
+    DWORD threadId_ = 0;
 };
 
 }  // namespace test

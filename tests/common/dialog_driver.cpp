@@ -1,6 +1,8 @@
 // Drives the dialogs of the test's user-interface thread from a second thread, as a user would.
 #include "tests/common/dialog_driver.h"
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <exception>
 #include <stdexcept>
@@ -33,6 +35,30 @@ std::vector<HWND> ThreadDialogs(DWORD thread) {
     std::vector<HWND> dialogs;
     ::EnumThreadWindows(thread, &CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
     return dialogs;
+}
+
+struct DescendantSearch {
+    const std::wstring* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindClass(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<DescendantSearch*>(parameter);
+    if (::lstrcmpiW(ClassName(window).c_str(), search->className->c_str()) != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+std::wstring TreeItemLabel(HWND tree, HTREEITEM item) {
+    // The tree lives in this process: it fills the buffer while this thread waits.
+    wchar_t label[MAX_PATH] = {};
+    TVITEMW query = {};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = label;
+    query.cchTextMax = MAX_PATH;
+    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+    return label;
 }
 
 HWND Item(HWND dialog, int id) {
@@ -111,16 +137,51 @@ void DialogDriver::PressKey(UINT virtualKey) const {
 
 std::wstring DialogDriver::Text(HWND dialog, int id) const { return TextOf(Item(dialog, id)); }
 
-void DialogDriver::SetText(HWND dialog, int id, const std::wstring& text) const {
-    ::SendMessageW(Item(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+std::wstring DialogDriver::Text(HWND control) const { return TextOf(control); }
+
+void DialogDriver::SetText(HWND dialog, int id, const std::wstring& text) const { SetText(Item(dialog, id), text); }
+
+void DialogDriver::SetText(HWND control, const std::wstring& text) const {
+    ::SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void DialogDriver::WaitForText(HWND dialog, int id, const std::wstring& text, DWORD timeoutMs) const {
+    WaitForText(Item(dialog, id), text, timeoutMs);
+}
+
+void DialogDriver::WaitForText(HWND control, const std::wstring& text, DWORD timeoutMs) const {
     const DWORD start = ::GetTickCount();
-    while (Text(dialog, id) != text) {
+    while (TextOf(control) != text) {
         if (::GetTickCount() - start >= timeoutMs) throw std::runtime_error("the control did not show the text");
         ::Sleep(20);
     }
+}
+
+HWND DialogDriver::FindDescendant(HWND window, const std::wstring& className) const {
+    DescendantSearch search = {&className, nullptr};
+    ::EnumChildWindows(window, &FindClass, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring DialogDriver::SelectedTreeItem(HWND tree) const {
+    const auto selected = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    return selected ? TreeItemLabel(tree, selected) : std::wstring();
+}
+
+void DialogDriver::SelectTreeChild(HWND tree, const std::wstring& label) const {
+    const auto parent = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (!parent) throw std::runtime_error("the tree has no selected item");
+    ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+    auto child = reinterpret_cast<HTREEITEM>(
+        ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+    for (; child; child = reinterpret_cast<HTREEITEM>(
+                      ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+        if (TreeItemLabel(tree, child) == label) {
+            ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child));
+            return;
+        }
+    }
+    throw std::runtime_error("the selected tree item has no such child");
 }
 
 bool DialogDriver::IsChecked(HWND dialog, int id) const {

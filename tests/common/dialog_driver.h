@@ -29,10 +29,21 @@ public:
     // Posts a key press to the window that has the focus, through the thread's message loop.
     void PressKey(UINT virtualKey) const;
     std::wstring Text(HWND dialog, int id) const;
+    std::wstring Text(HWND control) const;
     void SetText(HWND dialog, int id, const std::wstring& text) const;
+    void SetText(HWND control, const std::wstring& text) const;
     // Waits until control id shows text (posted commands are handled after sent messages);
     // throws after timeoutMs.
     void WaitForText(HWND dialog, int id, const std::wstring& text, DWORD timeoutMs = 10000) const;
+    void WaitForText(HWND control, const std::wstring& text, DWORD timeoutMs = 10000) const;
+    // The first window of this class among the descendants of window (for dialogs of the
+    // system, whose control ids are not ours), or null.
+    HWND FindDescendant(HWND window, const std::wstring& className) const;
+    // The label of the selected item of a tree view; empty when none is selected.
+    std::wstring SelectedTreeItem(HWND tree) const;
+    // Expands the selected item of a tree view and selects its child with this label, as a
+    // click on it does; throws when there is no such child.
+    void SelectTreeChild(HWND tree, const std::wstring& label) const;
     bool IsChecked(HWND dialog, int id) const;
     // Clicks a check box or radio button until it has the wanted state.
     void SetChecked(HWND dialog, int id, bool checked) const;

@@ -1,11 +1,15 @@
-// A file's bytes read and written whole, for the tests that check or plant files.
+// Files as the tests look for, read and plant them: existence, and the bytes whole.
 #include "tests/common/file_bytes.h"
+
+#include <windows.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 namespace test {
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string ReadBytes(const std::wstring& path) {
     std::ifstream in(path.c_str(), std::ios::binary);

@@ -17,6 +17,8 @@ std::wstring FixturePath(const wchar_t* name) {
     return ProgramFolder() + L"..\\bin\\" + name;
 }
 
+bool UnderWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
 std::wstring Environment(const wchar_t* name) {
     wchar_t value[1024] = {};
     const DWORD length = ::GetEnvironmentVariableW(name, value, 1024);

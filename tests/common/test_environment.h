@@ -13,6 +13,8 @@ namespace test {
 std::wstring ProgramFolder();
 // A fixture program built beside the test programs (tests/bin).
 std::wstring FixturePath(const wchar_t* name);
+// Whether the program runs under Wine rather than Windows.
+bool UnderWine();
 // A variable of the Unix side's environment as Wine hands it over; empty when unset.
 std::wstring Environment(const wchar_t* name);
 

@@ -124,15 +124,21 @@ TEST(EarlierInstallation, UpdateFromAnOlderVersion) {
     EXPECT_TRUE(HasStepStartingWith(run, L"Registry Data Writing...OK")) << run.output;
 
     // Samples are not written; the user's data stays as it is, deleted files stay deleted.
-    for (const PayloadFile& file : files)
-        if (file.kind == cv::sample) EXPECT_FALSE(::PathFileExistsW(file.destination.c_str())) << file.destination;
+    for (const PayloadFile& file : files) {
+        if (file.kind == cv::sample) {
+            EXPECT_FALSE(::PathFileExistsW(file.destination.c_str())) << file.destination;
+        }
+    }
     EXPECT_EQ(ReadBytes(settings), "[General]\r\nLanguage=fr\r\n");
     EXPECT_FALSE(::PathFileExistsW(userLibrary.c_str()));
     // The new program replaced the old one.
     std::uint32_t crc = 0;
     ASSERT_TRUE(FileCrc(program, crc));
-    for (const PayloadFile& file : files)
-        if (file.kind == cv::program) EXPECT_EQ(crc, file.crc);
+    for (const PayloadFile& file : files) {
+        if (file.kind == cv::program) {
+            EXPECT_EQ(crc, file.crc);
+        }
+    }
 
     // The earlier links were replaced.
     EXPECT_FALSE(::PathFileExistsW(oldMenuLink.c_str()));

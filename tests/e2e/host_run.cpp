@@ -6,18 +6,11 @@
 #include "support/handles.h"
 #include "tests/common/child_process.h"
 #include "tests/common/test_environment.h"
+#include "tests/common/utf8_text.h"
 
 namespace e2e {
 
 namespace {
-
-std::wstring FromUtf8(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
-    return text;
-}
 
 std::wstring Quote(const std::wstring& argument) {
     return argument.find_first_of(L" \t") == std::wstring::npos ? argument : L"\"" + argument + L"\"";
@@ -121,7 +114,7 @@ HostResult RunHost(const std::vector<std::wstring>& arguments) {
     }
     drain();
     ::GetExitCodeProcess(process.get(), &result.exitCode);
-    result.output = FromUtf8(bytes);
+    result.output = test::FromUtf8(bytes);
     return result;
 }
 

@@ -48,12 +48,6 @@ std::wstring Resolve(const std::wstring& folder, const std::wstring& installFold
 
 }  // namespace
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
-
 std::wstring DemoPayloadPath() { return test::ProgramFolder() + L"..\\..\\demo\\payload.bin"; }
 
 std::wstring VariantPayloadPath(const wchar_t* name) { return test::ProgramFolder() + L"payloads\\" + name + L".bin"; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/archive_format.h"
+#include "tests/common/shell_folder.h"
 
 namespace e2e {
 
@@ -26,8 +27,7 @@ std::vector<PayloadFile> ReadPayloadTable(const std::wstring& payloadPath, const
 std::wstring DemoPayloadPath();
 std::wstring VariantPayloadPath(const wchar_t* name);
 
-// Shell folders, by CSIDL.
-std::wstring ShellFolder(int csidl);
+using test::ShellFolder;
 
 // CRC-32 of a file's bytes; false when it cannot be read.
 bool FileCrc(const std::wstring& path, std::uint32_t& crc);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/notification.h"
+#include "tests/common/file_bytes.h"
 
 namespace test {
 
@@ -60,7 +61,6 @@ private:
 enum Index { Started = 0, Finished = 1, EntryBegin = 2, EntryEnd = 3, Progress = 4, Error = 5 };
 
 std::string ReadFile(const std::wstring& path);
-bool Exists(const std::wstring& path);
 
 // The code of the std::system_error that action raises; no code when it raises none.
 inline std::error_code CodeOf(const std::function<void()>& action) {

@@ -36,7 +36,7 @@ TEST(InstallerPayload, ResourceHoldsTheWholeDemoArchive) {
     });
     EXPECT_EQ(read, ::SizeofResource(module.get(), info));
     ASSERT_GE(table.size(), tocEnd);
-    const auto entries = cv::parse_table(std::string_view(table).substr(0, tocEnd));
+    const auto entries = cv::parse_table(std::string_view(table).substr(0, static_cast<std::size_t>(tocEnd)));
     std::map<std::uint32_t, int> kinds;
     std::uint64_t bodies = 0;
     for (const auto& entry : entries) {

@@ -8,8 +8,8 @@
 #include "records/log_file.h"
 #include "records/uninstall_log.h"
 #include "tests/common/scratch_folder.h"
-#include "tests/common/veltrano_record.h"
 #include "tests/common/test_environment.h"
+#include "tests/common/veltrano_record.h"
 #include "tests/records/records_test_util.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "records/uninstall_log_entry.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/utf8_text.h"
 
 namespace records_test {
 
@@ -23,12 +24,7 @@ inline std::string Utf16File(const std::wstring& text) {
            std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
 
-inline std::wstring FromUtf8(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
-        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
-    return wide;
-}
+using test::FromUtf8;
 
 // The lines of a UTF-16 log file, without CR LF.
 inline std::vector<std::wstring> LogLines(const std::wstring& path) {
@@ -52,9 +48,7 @@ inline UninstallLogEntry Entry(EntryKind kind, std::wstring path, bool flag = tr
     return entry;
 }
 
-inline bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using test::Exists;
 
 inline DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
 

@@ -9,6 +9,7 @@
 #include "records/shortcut.h"
 #include "records/uninstall_log.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/shell_folder.h"
 #include "tests/common/shell_link.h"
 #include "tests/common/veltrano_record.h"
 #include "tests/records/records_test_util.h"
@@ -18,19 +19,14 @@ namespace {
 using namespace records_test;
 using test::LinkContent;
 using test::ReadLink;
-
-std::wstring SpecialFolder(int csidl) {
-    wchar_t folder[MAX_PATH] = {};
-    EXPECT_TRUE(::SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE));
-    return folder;
-}
+using test::ShellFolder;
 
 class Shortcuts : public ::testing::Test {
 protected:
     void SetUp() override {
-        makerGroup = SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna";
+        makerGroup = ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna";
         group = makerGroup + L"\\Veltrano 7";
-        desktop = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+        desktop = ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
         program = scratch.File(L"Program\\Veltrano.exe");
         uninstaller = scratch.File(L"Program\\Uninstall.exe");
         oldProgram = scratch.File(L"Old\\Veltrano.exe");

@@ -2,11 +2,13 @@
 # Where the test host's installation spends its time: one run in a fresh prefix with Wine's
 # time-stamped traces of module loads, the progress bar and the details log, cut into phases.
 # The traces slow the run a little; the benchmark itself (run-install-benchmark.sh) runs without.
-#   tools/bench/profile-install-phases.sh      (after run-install-benchmark.sh has built build/bench)
+#   tools/bench/profile-install-phases.sh      (after run-install-benchmark.sh has built its folder)
 set -euo pipefail
 
 cd "$(dirname "$0")/../.."
-build=${CV_BENCH_BUILD:-build/bench}
+. tools/wine-arch.sh
+build=${CV_BENCH_BUILD:-build/bench-$CV_WINE_ARCH}
+echo "$cv_arch_reason"
 bin=$build/tests/bin
 trace=$build/bench/phases.trace
 mkdir -p "$build/bench"
