@@ -17,6 +17,7 @@
 #include "app/install_app.h"
 #include "app/instance_checks.h"
 #include "support/handles.h"
+#include "support/library_function.h"
 #include "support/paths.h"
 #include "support/version_info.h"
 
@@ -32,8 +33,7 @@ using unique_activation_context = cv::unique_null<HANDLE, &release_activation_co
 
 // Major version in the high 16 bits, minor in the low 16, as the library reports it.
 DWORD ReportedCommonControlsVersion(HMODULE comctl) {
-    const auto getVersion =
-        reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(::GetProcAddress(comctl, "DllGetVersion")));
+    const auto getVersion = cv::library_function<DLLGETVERSIONPROC>(comctl, "DllGetVersion");
     DLLVERSIONINFO version = {};
     version.cbSize = sizeof(version);
     if (!getVersion || FAILED(getVersion(&version))) return 0;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "framework/win_app.h"
+#include "support/library_search.h"
 
 // Whether the processor reports SSE2; without it the trilingual refusal is shown.
 bool CheckProcessor();
@@ -15,11 +16,12 @@ void InitializeApplication();
 // "Initialization Error" without owner or caption, then the end of the process with -11.
 [[noreturn]] void InitializationError();
 
-// The whole run in its order: the processor check, the environment, the application's
+// The whole run in its order: the DLL search narrowed to System32, the processor check, the environment, the application's
 // initialization, the application object built into app, then the framework. Exit code 1
 // without SSE2; an initialization failure ends the process with -11.
 template <typename App>
 int RunApplication(std::optional<App>& app) {
+    cv::restrict_library_search();
     if (!CheckProcessor()) return 1;
     try {
         SetUpProcessEnvironment();

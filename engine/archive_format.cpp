@@ -43,7 +43,7 @@ private:
 
 std::uint64_t read_toc_end(std::string_view header) {
     const std::uint64_t tocEnd = table_reader(header.substr(0, archive_header_size)).integer(8);
-    if (tocEnd < archive_table_prefix || tocEnd >> 32) throw_compress(compress_errc::unexpected);
+    if (tocEnd < archive_table_prefix || tocEnd > archive_table_limit) throw_compress(compress_errc::unexpected);
     return tocEnd;
 }
 

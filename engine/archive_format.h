@@ -29,8 +29,12 @@ inline constexpr std::size_t archive_header_size = 8;   // toc_end
 inline constexpr std::size_t archive_table_prefix = 12; // toc_end, entry_count
 inline constexpr std::size_t archive_record_fixed = 24;  // the fixed fields of one record
 
-// toc_end from the first 8 archive bytes; code 7 when it cannot start a table (below 12,
-// or 2^32 and more).
+// The reader holds the whole table in memory; the shipped one takes 13 KB. A larger
+// announcement is a damaged or hostile payload and is refused before anything is buffered.
+inline constexpr std::uint64_t archive_table_limit = std::uint64_t{1} << 24;
+
+// toc_end from the first 8 archive bytes; code 7 when it cannot start a table (below 12)
+// or announces more than archive_table_limit.
 std::uint64_t read_toc_end(std::string_view header);
 
 // The records of a complete table (all toc_end bytes, header included). Code 7 when the

@@ -52,9 +52,18 @@ std::wstring archive_sink::resolve_destination(const std::wstring& destination) 
         joined = shell_folder(token->csidl, token->fallback, token->has_fallback);
         break;
     }
+    // A ".." may step back only into folders this destination named below its token.
+    std::size_t depth = 0;
     for (++element; element != path.end(); ++element) {
         if (!is_folder_name(*element)) continue;
+        if (*element == fs::path(L"..")) {
+            if (depth == 0) throw_compress(compress_errc::unexpected);
+            joined = joined.parent_path();
+            --depth;
+            continue;
+        }
         joined /= *element;
+        ++depth;
         if (token->registers_shared) register_shared_folder(joined.wstring());
     }
     return joined.wstring();

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "engine/pump_messages.h"
+#include "support/library_function.h"
 #include "support/paths.h"
 
 namespace {
@@ -14,11 +15,6 @@ using SetCallbackFunction = INT(WINAPI*)(Callback callback);
 using SetupFunction = INT(WINAPI*)(HWND owner, LPWSTR rootPath, DWORD flags);
 
 constexpr DWORD ProgressReason = 18;
-
-template <typename Function>
-Function Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
 
 // Keeps the wizard painting; every question of the setup is answered OK without a window.
 DWORD WINAPI SetupCallback(DWORD reason, DWORD, char*, char*, void*) {
@@ -36,7 +32,7 @@ DirectXSetup::DirectXSetup(std::wstring folderPath) : folder(std::move(folderPat
 
     cv::unique_module library(cv::load_system_library(path));
     if (!library) return;
-    const auto getVersion = Export<GetVersionFunction>(library.get(), "DirectXSetupGetVersion");
+    const auto getVersion = cv::library_function<GetVersionFunction>(library.get(), "DirectXSetupGetVersion");
     DWORD version = 0;
     DWORD revision = 0;
     if (getVersion && getVersion(&version, &revision) && version >= MinimumVersion &&
@@ -47,8 +43,8 @@ DirectXSetup::DirectXSetup(std::wstring folderPath) : folder(std::move(folderPat
 
 bool DirectXSetup::Run(HWND ownerWindow) {
     if (!module) return false;
-    const auto setCallback = Export<SetCallbackFunction>(module.get(), "DirectXSetupSetCallback");
-    const auto setup = Export<SetupFunction>(module.get(), "DirectXSetupW");
+    const auto setCallback = cv::library_function<SetCallbackFunction>(module.get(), "DirectXSetupSetCallback");
+    const auto setup = cv::library_function<SetupFunction>(module.get(), "DirectXSetupW");
     if (!setCallback || !setup) return false;
     setCallback(&SetupCallback);
     std::wstring root = folder;

@@ -86,8 +86,7 @@ result CExtractionHandlers::OnEntryBegin(const cv::archive_entry& entry) {
         }
         if (::PathFileExistsW(destination.c_str())) {
             // A user's file that no earlier installation recorded: keep it, and record it kept.
-            log.AddFile(destination, cv::user_data, true);
-            log.CompleteLast(true);
+            log.AddKeptFile(destination, cv::user_data);
             GrantUserData(destination);
             return result::skip;
         }

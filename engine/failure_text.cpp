@@ -1,8 +1,11 @@
 // The texts a user sees for the installation's progress and its failures.
 #include "engine/failure_text.h"
 
+#include <boost/format.hpp>
+
 #include <cmath>
 #include <cstdio>
+#include <locale>
 
 #include "engine/compress_error.h"
 
@@ -19,6 +22,10 @@ std::wstring ExtractionErrorText(const std::error_code& code) {
         return L"7";
     }
     return text;
+}
+
+std::wstring StepErrorText(std::uint32_t code, const wchar_t* call) {
+    return (boost::wformat(L"%08x (%s)", std::locale::classic()) % code % call).str();
 }
 
 int ProgressPercent(std::uint64_t done, std::uint64_t total) {

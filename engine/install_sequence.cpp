@@ -3,7 +3,6 @@
 
 #include <shlwapi.h>
 
-#include <boost/format.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -11,6 +10,7 @@
 #include "app/message_ids.h"
 #include "app/product.h"
 #include "engine/extract_payload.h"
+#include "engine/failure_text.h"
 #include "engine/resource_stream.h"
 #include "engine/temp_files.h"
 #include "framework/wait_cursor.h"
@@ -46,7 +46,27 @@ std::unique_ptr<std::istream> InstallSequence::OpenPayload() const {
     return std::unique_ptr<std::istream>(new cv::imemstream(cv::open_resource_stream(RT_PAYLOAD, IDR_PAYLOAD)));
 }
 
+bool InstallSequence::TempFolderFailed(DWORD error, const wchar_t* call) {
+    const std::wstring text = FormatLocalized(msg::Failed, StepErrorText(error, call));
+    m_progress.Status(text);
+    m_progress.Details(text + L"\r\n");
+    return false;
+}
+
 bool InstallSequence::Run() {
+    // Whatever a step throws, the guard below has rolled back by the time it arrives here;
+    // the user is told, as for any other failure.
+    try {
+        return Install();
+    } catch (const std::system_error& error) {
+        m_progress.Status(FormatLocalized(msg::Failed, ExtractionErrorText(error.code())));
+    } catch (...) {
+        m_progress.Status(FormatLocalized(msg::Failed, L"-1"));
+    }
+    return false;
+}
+
+bool InstallSequence::Install() {
     CUninstallLog& log = m_context.uninstallLog;
     m_programs = {};
     m_progress.Separator();
@@ -55,15 +75,14 @@ bool InstallSequence::Run() {
 
     wchar_t temp[MAX_PATH] = {};
     const DWORD length = ::GetTempPathW(MAX_PATH, temp);
-    if (length == 0 || length > LongestTempPath) {
-        const std::wstring code = (boost::wformat(L"%08x (%s)") % ::GetLastError() % L"GetTempPath").str();
-        const std::wstring text = FormatLocalized(msg::Failed, code);
-        m_progress.Status(text);
-        m_progress.Details(text + L"\r\n");
-        return false;
-    }
+    if (length == 0 || length > LongestTempPath) return TempFolderFailed(::GetLastError(), L"GetTempPath");
     const std::wstring name = L"corvenna_{" + boost::uuids::to_wstring(boost::uuids::random_generator()()) + L"}";
-    ::PathAppendW(temp, name.c_str());
+    // A name that does not fit would leave the folder empty and the temporary files, the
+    // DirectX library among them, in the installation folder.
+    if (!::PathAppendW(temp, name.c_str())) {
+        const DWORD error = ::GetLastError();
+        return TempFolderFailed(error != ERROR_SUCCESS ? error : ERROR_FILENAME_EXCED_RANGE, L"PathAppend");
+    }
     const std::wstring samplesFolder = FormatLocalized(msg::Examples, ProductTitle(true));
 
     // Destroyed in reverse: the payload closed, the changes undone unless committed, then

@@ -3,10 +3,12 @@
 
 #include <boost/format.hpp>
 
+#include <locale>
+
 #include "support/paths.h"
 
 std::wstring RegistrationCommandLine(const std::wstring& programPath, std::uint64_t installedVersion) {
     std::wstring line = cv::quote_spaces(programPath) + L" /Register /Background";
-    if (installedVersion != 0) line += (boost::wformat(L" /update=%|1$016x|") % installedVersion).str();
+    if (installedVersion != 0) line += (boost::wformat(L" /update=%|1$016x|", std::locale::classic()) % installedVersion).str();
     return line;
 }

@@ -9,9 +9,16 @@ void DeleteNormalised(const std::wstring& path) {
 }
 
 void UndoPlacedFile(UninstallLogEntry& entry) {
+    // The user's file was never touched; its copy is no longer needed, and without one the
+    // file is all there is.
+    if (entry.kept) {
+        DiscardBackup(entry);
+        return;
+    }
     if (!entry.path.empty()) DeleteNormalised(entry.path);
     if (entry.backupPath.empty()) return;
-    const std::wstring& destination = entry.path.empty() ? entry.backupSource : entry.path;
+    // An earlier link of another name goes back under its own name, the one its log knows.
+    const std::wstring& destination = entry.backupSource.empty() ? entry.path : entry.backupSource;
     if (destination.empty()) return;
     const DWORD attributes = ::GetFileAttributesW(entry.backupPath.c_str());
     ::SetFileAttributesW(entry.backupPath.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -3,7 +3,8 @@
 
 #include "records/uninstall_log_entry.h"
 
-// Deletes what the entry placed and moves its backup back, with the backup's attributes.
+// Deletes what the entry placed and moves its backup back, with the backup's attributes; a
+// kept file stays and only its backup goes.
 void UndoPlacedFile(UninstallLogEntry& entry);
 
 // Deletes the entry's backup and forgets it.

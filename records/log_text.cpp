@@ -4,6 +4,7 @@
 #include <boost/algorithm/string/trim.hpp>
 
 #include <iomanip>
+#include <locale>
 #include <sstream>
 
 #include "support/uninstall_key.h"
@@ -49,6 +50,8 @@ std::wstring LogEntryLine(std::size_t index, const UninstallLogEntry& entry,
     const unsigned code = static_cast<unsigned>(entry.kind) * 256u +
                           (static_cast<unsigned>(entry.subtype) & 0xFFu);
     std::wostringstream line;
+    // The file is read back by programs running under any locale.
+    line.imbue(std::locale::classic());
     line << std::setfill(L'0') << std::setw(4) << std::dec << index << L':' << std::setw(4)
          << std::hex << std::nouppercase << code << L':' << std::setw(1)
          << (entry.flag ? L'1' : L'0') << L" -- ";
@@ -162,6 +165,7 @@ bool LogParser::Take(std::wstring line) {
             const std::size_t found = text.find(marker);
             if (found != std::wstring::npos) {
                 std::wistringstream number(text.substr(found + marker.size()));
+                number.imbue(std::locale::classic());
                 if (!(number >> log.version)) log.version = 0;
             }
             return log.version == 1;
@@ -197,6 +201,7 @@ bool LogParser::Take(std::wstring line) {
 
 std::optional<UninstallLogEntry> ParseEntryLine(const std::wstring& line) {
     std::wistringstream fields(line);
+    fields.imbue(std::locale::classic());
     long long index = -1;
     long long code = -1;
     wchar_t separator1 = 0;

@@ -50,6 +50,9 @@ public:
     void AddFolders(const std::wstring& folderPath);
     // Records a file about to be placed; an existing one is moved (or copied) aside.
     void AddFile(const std::wstring& targetPath, std::int32_t subtype, bool copyBackup);
+    // Records and completes a file that was there before and stays as it is; its copy is the
+    // backup. A rollback never deletes it.
+    void AddKeptFile(const std::wstring& path, std::int32_t subtype);
     // Records the product's Uninstall key; existingKey (or null for a new key) is saved first.
     void AddUninstallKey(HKEY existingKey);
     // Records a shortcut of kind (MenuShortcut, UninstallShortcut or DesktopShortcut) in folder;
@@ -61,4 +64,6 @@ public:
 
 private:
     UninstallLogEntry& Append(EntryKind kind);
+    // Undoes one recorded change; may throw.
+    void UndoEntry(UninstallLogEntry& entry);
 };

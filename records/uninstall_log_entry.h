@@ -25,9 +25,12 @@ struct UninstallLogEntry {
     bool flag = false;
     std::int32_t subtype = -1;
     // Where the backup was taken from when that is not `path` (an earlier shortcut of
-    // another name): a rollback without a new link puts it back there.
+    // another name): a rollback puts it back there.
     std::wstring backupSource;
     // The Uninstall key existed before this installation; without a backup a rollback
     // must leave it alone rather than delete the earlier installation's key.
     bool keyExisted = false;
+    // A file that was there before and that this installation left as it found it; never
+    // written to the log.
+    bool kept = false;
 };

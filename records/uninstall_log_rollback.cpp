@@ -7,22 +7,30 @@
 void CUninstallLog::Rollback() {
     while (!entries.empty()) {
         UninstallLogEntry& entry = entries.back();
-        switch (entry.kind) {
-        case EntryKind::Folder:
-            ::RemoveDirectoryW(entry.path.c_str());
-            break;
-        case EntryKind::File:
-        case EntryKind::MenuShortcut:
-        case EntryKind::UninstallShortcut:
-        case EntryKind::DesktopShortcut:
-            UndoPlacedFile(entry);
-            break;
-        case EntryKind::UninstallKey:
-            RestoreUninstallKey(entry, product.keyName);
-            break;
-        default:
-            break;
+        // One step that throws must not keep the older changes from being undone.
+        try {
+            UndoEntry(entry);
+        } catch (...) {
         }
         entries.pop_back();
+    }
+}
+
+void CUninstallLog::UndoEntry(UninstallLogEntry& entry) {
+    switch (entry.kind) {
+    case EntryKind::Folder:
+        ::RemoveDirectoryW(entry.path.c_str());
+        break;
+    case EntryKind::File:
+    case EntryKind::MenuShortcut:
+    case EntryKind::UninstallShortcut:
+    case EntryKind::DesktopShortcut:
+        UndoPlacedFile(entry);
+        break;
+    case EntryKind::UninstallKey:
+        RestoreUninstallKey(entry, product.keyName);
+        break;
+    default:
+        break;
     }
 }

@@ -6,10 +6,42 @@
 #include <cwchar>
 #include <utility>
 
+#include "support/library_function.h"
+#include "support/paths.h"
 #include "support/resource_bytes.h"
 #include "support/ui_language.h"
 
 namespace cv {
+
+namespace {
+
+// version.dll is not one of the libraries Windows always takes from System32: it is loaded
+// from there at run time rather than imported, so that no copy beside the program runs.
+struct version_library {
+    decltype(&::GetFileVersionInfoSizeW) infoSize = nullptr;
+    decltype(&::GetFileVersionInfoW) info = nullptr;
+    decltype(&::VerQueryValueW) query = nullptr;
+};
+
+const version_library& version_functions() {
+    static const version_library functions = [] {
+        const HMODULE module = system_module(L"version.dll");
+        version_library found;
+        found.infoSize = library_function<decltype(found.infoSize)>(module, "GetFileVersionInfoSizeW");
+        found.info = library_function<decltype(found.info)>(module, "GetFileVersionInfoW");
+        found.query = library_function<decltype(found.query)>(module, "VerQueryValueW");
+        return found;
+    }();
+    return functions;
+}
+
+bool query_value(const void* block, const wchar_t* subBlock, void** value, UINT* length) {
+    const auto query = version_functions().query;
+    // VerQueryValueW takes a non-const block but only reads a Unicode one.
+    return query && query(const_cast<void*>(block), subBlock, value, length) && *value;
+}
+
+}  // namespace
 
 version_info::version_info(version_info&& other) noexcept { *this = std::move(other); }
 
@@ -51,11 +83,13 @@ version_info version_info::from_module() {
 
 version_info version_info::from_file(const wchar_t* path) {
     version_info info;
+    const version_library& library = version_functions();
+    if (!library.infoSize || !library.info) return info;
     DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(path, &ignored);
+    const DWORD size = library.infoSize(path, &ignored);
     if (size == 0) return info;
     info.owned_.resize(size);
-    if (!::GetFileVersionInfoW(path, 0, size, info.owned_.data())) {
+    if (!library.info(path, 0, size, info.owned_.data())) {
         info.owned_.clear();
         return info;
     }
@@ -67,14 +101,12 @@ version_info version_info::from_file(const wchar_t* path) {
 
 void version_info::parse() {
     if (size_ == 0) return;
-    // VerQueryValueW takes a non-const block but only reads a Unicode one.
-    void* block = const_cast<BYTE*>(data_);
     void* value = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(block, L"\\", &value, &length) || !value) return;
+    if (!query_value(data_, L"\\", &value, &length)) return;
     fixed_ = static_cast<const VS_FIXEDFILEINFO*>(value);
 
-    if (!::VerQueryValueW(block, L"\\VarFileInfo\\Translation", &value, &length) || !value) return;
+    if (!query_value(data_, L"\\VarFileInfo\\Translation", &value, &length)) return;
     const auto* pairs = static_cast<const WORD*>(value);
     for (UINT i = 0; i < length / 4; ++i) {
         const WORD language = pairs[2 * i];
@@ -96,8 +128,7 @@ std::wstring version_info::string_value(const wchar_t* name) const {
     const std::wstring query = L"\\StringFileInfo\\" + translations_.front() + L"\\" + name;
     void* value = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(const_cast<BYTE*>(data_), query.c_str(), &value, &length) || !value ||
-        length == 0) {
+    if (!query_value(data_, query.c_str(), &value, &length) || length == 0) {
         return {};
     }
     const auto* text = static_cast<const wchar_t*>(value);

@@ -5,6 +5,7 @@
 
 #include "demo/product/file_type.h"
 #include "demo/product/running_instance.h"
+#include "support/library_search.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ bool has_switch(const std::wstring& commandLine, const wchar_t* name) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    cv::restrict_library_search();
     RunningInstance instance;
     const std::wstring commandLine = ::GetCommandLineW();
     if (has_switch(commandLine, L"/Unregister")) return UnregisterProjectFileType() ? RegisteredExitCode : 1;

@@ -25,6 +25,7 @@
 #include "records/log_text.h"
 #include "support/error_text.h"
 #include "support/handles.h"
+#include "support/library_search.h"
 #include "support/paths.h"
 #include "support/security.h"
 #include "support/uninstall_key.h"
@@ -221,6 +222,7 @@ int CUninstaller::Run() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    cv::restrict_library_search();
     const std::vector<std::wstring> arguments = Arguments();
     if (!arguments.empty() && arguments.front() == FinishSwitch) {
         return FinishSelfRemoval(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));

@@ -106,9 +106,10 @@ void WalkKey(HKEY root, const std::wstring& path, const std::wstring& name, std:
 
 }  // namespace
 
-MachineState TakeSnapshot() {
+MachineState TakeSnapshot(const std::vector<std::wstring>& otherDrives) {
     MachineState state;
     WalkFiles(L"C:", state.files);
+    for (const std::wstring& drive : otherDrives) WalkFiles(drive, state.files);
     WalkKey(HKEY_LOCAL_MACHINE, L"", L"HKLM", state.registry);
     WalkKey(HKEY_CURRENT_USER, L"", L"HKCU", state.registry);
     return state;

@@ -16,7 +16,8 @@ struct MachineState {
     std::map<std::wstring, std::wstring> registry;
 };
 
-MachineState TakeSnapshot();
+// Drive C: and the other drives named ("T:"), and the registry.
+MachineState TakeSnapshot(const std::vector<std::wstring>& otherDrives = {});
 
 // One readable line per path or value that was added, removed or changed.
 std::vector<std::wstring> Differences(const MachineState& before, const MachineState& after);

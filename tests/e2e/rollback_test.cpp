@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cwchar>
 #include <memory>
 
 #include "support/handles.h"
@@ -66,6 +67,30 @@ TEST(Rollback, TargetHeldOpenByAnotherProcess) {
     ASSERT_EQ(::WaitForMultipleObjects(2, waits, FALSE, 30000), WAIT_OBJECT_0)
         << "the holder ended with " << holder.ExitCode();
     ExpectFailureLeavesNoTrace({L"/language", L"1"}, L"1:00000020", L"Copying File  \"" + program + L"\"...Failed");
+}
+
+// The installation folder cannot be made: a file stands at its path, or its drive is missing.
+TEST(Rollback, InstallationFolderThatIsAFile) {
+    const std::wstring folder = DefaultInstallFolder();
+    ASSERT_EQ(::SHCreateDirectoryExW(nullptr, folder.substr(0, folder.rfind(L'\\')).c_str(), nullptr), ERROR_SUCCESS);
+    WriteBytes(folder, "a file where the folder should go");
+    ExpectFailureLeavesNoTrace({L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only")},
+                               L"1:00000003", L"Copying File  \"" + folder + L"\\Veltrano.exe\"...Failed");
+    EXPECT_EQ(test::ReadBytes(folder), "a file where the folder should go");
+}
+
+TEST(Rollback, InstallationFolderOnADriveThatDoesNotExist) {
+    wchar_t drive[] = L"Q:\\";
+    for (; drive[0] > L'D' && ::GetDriveTypeW(drive) != DRIVE_NO_ROOT_DIR; --drive[0]) {
+    }
+    ASSERT_EQ(::GetDriveTypeW(drive), static_cast<UINT>(DRIVE_NO_ROOT_DIR)) << "every drive letter is in use";
+    const std::wstring folder = std::wstring(drive) + L"Corvenna\\Veltrano 7";
+    // The code is the system's own for a folder on a missing drive (Wine and Windows differ).
+    ASSERT_FALSE(::CreateDirectoryW((std::wstring(drive) + L"Corvenna").c_str(), nullptr));
+    wchar_t code[16] = {};
+    std::swprintf(code, 16, L"1:%08X", static_cast<unsigned>(::GetLastError()));
+    ExpectFailureLeavesNoTrace({L"/language", L"1", L"/folder", folder, L"/payload", VariantPayloadPath(L"programs_only")},
+                               code, L"Copying File  \"" + folder + L"\\Veltrano.exe\"...Failed");
 }
 
 TEST(Rollback, ProductPathThatCannotBeWritten) {

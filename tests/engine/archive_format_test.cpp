@@ -76,6 +76,8 @@ TEST(ArchiveTable, RejectsTablesThatDoNotAddUp) {
     const std::pair<const char*, std::string> cases[] = {
         {"toc_end below 12", with_toc_end(good, 11)},
         {"toc_end of 2^32", with_toc_end(good, 1ull << 32)},
+        {"toc_end beyond what a table may hold", with_toc_end(good, cv::archive_table_limit + 1)},
+        {"toc_end of 2^32 - 1", with_toc_end(good, (1ull << 32) - 1)},
         {"table shorter than toc_end", good.substr(0, good.size() - 1)},
         {"bytes left after the records", with_toc_end(good + "zz", good.size() + 2)},
         {"more records than fit", with_byte(good, 8, 2)},

@@ -66,6 +66,24 @@ TEST(DestinationTokens, UnknownTokenOrOtherLetterCaseFails) {
     }
 }
 
+TEST(DestinationTokens, ParentElementsStayInsideTheTokensFolder) {
+    const std::pair<const wchar_t*, std::wstring> inside[] = {
+        {L"<InstallPath>\\Lang\\..\\Data", Install + L"\\Data"},
+        {L"<InstallPath>\\Lang\\..", Install},
+        {L"<InstallPath>\\a\\b\\..\\..\\c", Install + L"\\c"},
+    };
+    for (const auto& [destination, expected] : inside) {
+        auto sink = Sink();
+        EXPECT_EQ(sink.resolve_destination(destination), expected) << destination;
+    }
+    for (const wchar_t* destination : {L"<InstallPath>\\..", L"<InstallPath>\\..\\..\\Windows",
+                                       L"<InstallPath>\\Lang\\..\\..\\Veltrano 6", L"<Temporary>\\..",
+                                       L"<CommonData>\\Corvenna\\..\\..\\Startup", L"<InstallPath>/../x"}) {
+        auto sink = Sink();
+        EXPECT_EQ(CodeOf([&] { sink.resolve_destination(destination); }), Unexpected) << destination;
+    }
+}
+
 TEST(DestinationTokens, TableIsInTestOrderAndExact) {
     std::vector<std::wstring_view> names;
     for (const auto& token : cv::destination_tokens()) names.push_back(token.name);

@@ -20,6 +20,7 @@
 #include "support/registry.h"
 #include "support/uninstall_key.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/temp_folder_override.h"
 #include "tests/engine/archive_builder.h"
 
 namespace {
@@ -133,11 +134,43 @@ TEST_F(Sequence, DamagedPayloadLeavesNothing) {
 TEST_F(Sequence, AThrowAfterTheExtractionRollsBack) {
     progress.throwOn = LoadLocalizedString(msg::RegistryWriting);
     InstallSequence sequence(context, progress, PayloadOf(ProgramsPayload()));
-    EXPECT_THROW(sequence.Run(), std::runtime_error);
+    EXPECT_FALSE(sequence.Run()) << "the throw ends in a failed installation, not in the caller";
     EXPECT_EQ(::GetFileAttributesW((scratch / L"Corvenna").c_str()), INVALID_FILE_ATTRIBUTES)
         << "the placed files and their folders are gone";
     EXPECT_TRUE(context.uninstallLog.entries.empty());
     EXPECT_FALSE(TempRunFolderLeft());
+    EXPECT_EQ(progress.statuses.back(), FormatLocalized(msg::Failed, L"-1"));
+}
+
+// Before anything is recorded (here the first status text), a throw is reported all the same.
+TEST_F(Sequence, AThrowBeforeTheExtractionIsReported) {
+    progress.throwOn = LoadLocalizedString(msg::Preparing);
+    InstallSequence sequence(context, progress, PayloadOf(ProgramsPayload()));
+    EXPECT_FALSE(sequence.Run());
+    EXPECT_EQ(progress.statuses.back(), FormatLocalized(msg::Failed, L"-1"));
+    EXPECT_EQ(::GetFileAttributesW((scratch / L"Corvenna").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// GetTempPath takes 213 to 246 characters, but "corvenna_{uuid}" no longer fits under
+// MAX_PATH: the installation fails instead of putting the temporary files elsewhere.
+TEST_F(Sequence, ATemporaryFolderNameThatDoesNotFitFailsTheInstallation) {
+    for (const std::size_t length : {213u, 230u, 246u}) {
+        context.uninstallLog.entries.clear();
+        RecordedProgress run;
+        const test::TempFolderOverride temp(L"C:\\" + std::wstring(length - 4, L't') + L"\\");
+        wchar_t reported[MAX_PATH] = {};
+        ASSERT_EQ(::GetTempPathW(MAX_PATH, reported), length) << "GetTempPath does not report the long folder";
+        const std::string payload = test::Bzip2(test::ArchiveBytes({
+            {L"Veltrano.exe", L"<InstallPath>", "not a program", cv::program},
+            {L"Uninstall.exe", L"<InstallPath>", "not an uninstaller", cv::uninstaller},
+            {L"DSetup.dll", L"<Temporary>", "not a library", cv::temporary},
+        }));
+        InstallSequence sequence(context, run, PayloadOf(payload));
+        EXPECT_FALSE(sequence.Run()) << length;
+        ASSERT_FALSE(run.statuses.empty());
+        EXPECT_NE(run.statuses.back().find(L" (PathAppend)"), std::wstring::npos) << run.statuses.back();
+        EXPECT_EQ(::GetFileAttributesW((scratch / L"Corvenna").c_str()), INVALID_FILE_ATTRIBUTES) << length;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/compress_error.h"
 #include "engine/failure_text.h"
 #include "engine/registration_command.h"
+#include "tests/common/grouping_locale.h"
 
 namespace {
 
@@ -42,6 +43,20 @@ TEST(RegistrationCommandLine, QuotesAndUpdateSwitch) {
     EXPECT_EQ(RegistrationCommandLine(L"D:\\Apps\\Veltrano.exe", 0x0007000300020001ULL),
               L"D:\\Apps\\Veltrano.exe /Register /Background /update=0007000300020001");
     EXPECT_EQ(RegistrationCommandLine(L"D:\\V.exe", 0xABCDULL), L"D:\\V.exe /Register /Background /update=000000000000abcd");
+}
+
+TEST(StepErrorText, CodeInHexadecimalAndTheCallsName) {
+    EXPECT_EQ(StepErrorText(0xCE, L"GetTempPath"), L"000000ce (GetTempPath)");
+    EXPECT_EQ(StepErrorText(0x80070005u, L"PathAppend"), L"80070005 (PathAppend)");
+}
+
+TEST(NumbersInTexts, IgnoreTheProcessLocale) {
+    const test::GroupingLocale grouping;
+    EXPECT_EQ(RegistrationCommandLine(L"D:\\V.exe", 0x0007000300020001ULL),
+              L"D:\\V.exe /Register /Background /update=0007000300020001");
+    EXPECT_EQ(StepErrorText(123456, L"GetTempPath"), L"0001e240 (GetTempPath)");
+    EXPECT_EQ(ExtractionErrorText(cv::make_error_code(cv::compress_errc::unexpected)), L"7");
+    EXPECT_EQ(ExtractionErrorText({1234, std::system_category()}), L"1:000004D2");
 }
 
 }  // namespace

@@ -151,6 +151,28 @@ TEST_F(FilePlacement, KeptDataFileIsCopiedAndRestoredFromItsCopy) {
     EXPECT_EQ(ReadBytes(data), "user's");
 }
 
+// The user's file was never written by this installation: a rollback leaves it, whether
+// its copy could be taken (the copy goes) or not (a full or unusable temporary folder).
+TEST_F(FilePlacement, KeptFileSurvivesTheRollbackWithOrWithoutItsCopy) {
+    const std::wstring data = scratch.File(L"Data\\materials.dat", "user's");
+    {
+        CUninstallLog log(test::VeltranoRecord());
+        log.AddKeptFile(data, 3);
+        const std::wstring copy = log.entries.back().backupPath;
+        ASSERT_FALSE(copy.empty());
+        EXPECT_TRUE(log.entries.back().flag);
+        log.Rollback();
+        EXPECT_EQ(ReadBytes(data), "user's");
+        EXPECT_FALSE(Exists(copy));
+    }
+    const TempFolderOverride unusable(FolderOfLength(scratch, 247, L'k'));
+    CUninstallLog log(test::VeltranoRecord());
+    log.AddKeptFile(data, 3);
+    ASSERT_EQ(log.entries.back().backupPath, L"") << "the copy cannot be taken";
+    log.Rollback();
+    EXPECT_EQ(ReadBytes(data), "user's");
+}
+
 TEST_F(FilePlacement, FileInUseKeepsItsAttributesAndHasNoBackup) {
     const std::wstring file = scratch.File(L"V\\busy.dll", "in use");
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/log_text.h"
+#include "tests/common/grouping_locale.h"
 #include "tests/records/records_test_util.h"
 
 namespace {
@@ -56,6 +57,19 @@ TEST(LogText, EntryLines) {
         {1, Entry(EntryKind::File, L"x", true, 0x1AB), L"0001:01ab:1 -- x\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(LogEntryLine(c.index, c.entry, L"Veltrano 7"), c.line);
+}
+
+TEST(LogText, NumbersIgnoreTheProcessLocale) {
+    const test::GroupingLocale grouping;
+    EXPECT_EQ(LogEntryLine(1234, Entry(EntryKind::File, L"C:\\V\\d.dat", true, 3), L"Veltrano 7"),
+              L"1234:0103:1 -- C:\\V\\d.dat\r\n");
+    const auto entry = ParseEntryLine(L"1234:0103:1 -- C:\\V\\d.dat");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->kind, EntryKind::File);
+    EXPECT_EQ(entry->subtype, 3);
+    LogParser parser;
+    EXPECT_TRUE(parser.Take(L"// Uninstall Log File v1"));
+    EXPECT_EQ(parser.log.version, 1);
 }
 
 TEST(LogText, ParseEntryLine) {

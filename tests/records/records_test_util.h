@@ -12,6 +12,7 @@
 #include "tests/common/file_bytes.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/utf8_text.h"
+#include "tests/common/temp_folder_override.h"
 
 namespace records_test {
 
@@ -52,23 +53,7 @@ using test::Exists;
 
 inline DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
 
-// Points TMP at another folder for one test.
-class TempFolderOverride {
-public:
-    explicit TempFolderOverride(const std::wstring& folder) {
-        wchar_t value[MAX_PATH] = {};
-        had_ = ::GetEnvironmentVariableW(L"TMP", value, MAX_PATH) > 0;
-        earlier_ = value;
-        ::SetEnvironmentVariableW(L"TMP", folder.c_str());
-    }
-    ~TempFolderOverride() { ::SetEnvironmentVariableW(L"TMP", had_ ? earlier_.c_str() : nullptr); }
-    TempFolderOverride(const TempFolderOverride&) = delete;
-    TempFolderOverride& operator=(const TempFolderOverride&) = delete;
-
-private:
-    bool had_ = false;
-    std::wstring earlier_;
-};
+using test::TempFolderOverride;
 
 inline std::wstring TempFolder() {
     wchar_t folder[MAX_PATH] = {};

@@ -129,15 +129,17 @@ TEST_F(Shortcuts, UpdateReplacesTheEarlierLink) {
     EXPECT_EQ(lines[6], L"0000:02ff:1 -- " + group + L"\\Veltrano 7.04d.lnk");
 }
 
-TEST_F(Shortcuts, RolledBackUpdatePutsTheEarlierLinkAtTheNewName) {
+// The earlier installation's log names its link: under any other name the earlier
+// uninstaller would never find it.
+TEST_F(Shortcuts, RolledBackUpdatePutsTheEarlierLinkBackUnderItsOwnName) {
     CUninstallLog log(test::VeltranoRecord());
     const std::wstring earlier = EarlierMenuLink(log);
     MakeRecordedShortcut(log, EntryKind::MenuShortcut, group, program, L"Veltrano 7.04d");
     log.Rollback();
-    const std::optional<LinkContent> content = ReadLink(group + L"\\Veltrano 7.04d.lnk");
+    const std::optional<LinkContent> content = ReadLink(earlier);
     ASSERT_TRUE(content);
     EXPECT_TRUE(boost::filesystem::equivalent(content->target, oldProgram));
-    EXPECT_FALSE(Exists(earlier));
+    EXPECT_FALSE(Exists(group + L"\\Veltrano 7.04d.lnk"));
 }
 
 // Without a new link the staged earlier one would have nowhere to go: it goes back to its own path.
