@@ -16,6 +16,7 @@
 #include "support/error_text.h"
 #include "support/registry.h"
 #include "support/security.h"
+#include "support/uninstall_key.h"
 #include "support/ui_hooks.h"
 #include "support/version_info.h"
 
@@ -34,16 +35,13 @@ HICON ApplicationIcon() {
     return icon.get();
 }
 
-std::wstring UninstallKeyPath() {
-    return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product_key_name(productId);
-}
-
 // The language an earlier installation recorded, when it is a product language.
 void ApplyStoredLanguage() {
     DWORD language = 0;
     DWORD size = sizeof(language);
-    if (::RegGetValueW(HKEY_LOCAL_MACHINE, UninstallKeyPath().c_str(), L"CvLanguage", RRF_RT_REG_DWORD, nullptr,
-                       &language, &size) == ERROR_SUCCESS &&
+    const std::wstring key = cv::uninstall_key_path(product_key_name(productId));
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"CvLanguage", RRF_RT_REG_DWORD, nullptr, &language, &size) ==
+            ERROR_SUCCESS &&
         IsProductLanguage(static_cast<std::int32_t>(language))) {
         SetLanguage(static_cast<std::int32_t>(language));
     }
@@ -81,8 +79,6 @@ BOOL CInstallApp::InitInstance() {
         advancedInstall = 0;
     } catch (const std::system_error& error) {
         cv::show_error(static_cast<DWORD>(error.code().value()));
-    } catch (long error) {
-        cv::show_error(static_cast<DWORD>(error));
     } catch (const std::exception&) {
         cv::show_error(static_cast<DWORD>(E_FAIL));
     }
@@ -138,14 +134,12 @@ void CInstallApp::DetectEarlierInstallation(const std::wstring& programPath) {
     }
 
     if (previousState == SameVersion || previousState == OlderVersion) {
-        const std::wstring log = FindEarlierLog();
+        const std::wstring log = FindEarlierLog(uninstallLog.product.keyName, InstalledProgramPath());
         if (!log.empty()) {
-            uninstallLog.Load(log);
-            installFolder = uninstallLog.installPath;
-            startMenuFolder = uninstallLog.shortcutPath;
+            const RecordedFolders folders = uninstallLog.Load(log);
+            installFolder = folders.installFolder;
+            startMenuFolder = folders.startMenuFolder;
         }
-    } else {
-        uninstallLog.Load();
     }
 }
 

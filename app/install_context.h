@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/instance_checks.h"
+#include "app/product.h"
 #include "records/uninstall_log.h"
 
 enum PreviousInstall : std::int32_t {
@@ -17,7 +18,8 @@ enum PreviousInstall : std::int32_t {
 
 struct InstallContext {
     explicit InstallContext(const std::wstring& installerMutexName)
-        : installerMutex(installerMutexName, false, true) {}
+        : installerMutex(installerMutexName, false, true),
+          uninstallLog({product_key_name(VeltranoProductId), ProductTitle(false)}) {}
 
     PreviousInstall previousState = NoneInstalled;
     std::wstring installedVersionText;

@@ -106,14 +106,7 @@ std::wstring NativeLanguageName(std::int32_t code) {
     return text;
 }
 
-bool IsRightToLeft(std::int32_t code) {
-    LOCALESIGNATURE signature = {};
-    if (!::GetLocaleInfoW(MAKELCID(LanguageId(code), SORT_DEFAULT), LOCALE_FONTSIGNATURE,
-                          reinterpret_cast<LPWSTR>(&signature), sizeof(signature) / sizeof(wchar_t))) {
-        return code == Hebrew;
-    }
-    return (signature.lsUsb[3] >> 27) & 1;
-}
+bool IsRightToLeft(std::int32_t code) { return cv::reads_right_to_left(LanguageId(code), code == Hebrew); }
 
 namespace {
 

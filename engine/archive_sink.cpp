@@ -21,9 +21,9 @@ constexpr BYTE SharedFolderInheritance = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_
 
 }  // namespace
 
-archive_sink::archive_sink(std::wstring install_path, std::wstring sample_path,
+archive_sink::archive_sink(std::wstring installFolder, std::wstring sample_path,
                            std::wstring temporary_path, extract_callback callback)
-    : install_path_(std::move(install_path)),
+    : installFolder_(std::move(installFolder)),
       sample_path_(std::move(sample_path)),
       temporary_path_(std::move(temporary_path)),
       callback_(std::move(callback)) {}

@@ -20,7 +20,7 @@ struct shared_folder {
 
 class archive_sink {
 public:
-    archive_sink(std::wstring install_path, std::wstring sample_path, std::wstring temporary_path,
+    archive_sink(std::wstring installFolder, std::wstring sample_path, std::wstring temporary_path,
                  extract_callback callback);
 
     // Takes up to size archive bytes and answers how many it consumed. After a failure it
@@ -52,7 +52,7 @@ private:
     void grant_shared_folders(const std::wstring& parent);
     notification::result ask(notification message);
 
-    std::wstring install_path_;
+    std::wstring installFolder_;
     std::wstring sample_path_;
     std::wstring temporary_path_;
     extract_callback callback_;

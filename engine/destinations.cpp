@@ -45,9 +45,9 @@ std::wstring archive_sink::resolve_destination(const std::wstring& destination) 
 
     fs::path joined;
     switch (token->base) {
-    case token_base::install_path: joined = install_path_; break;
+    case token_base::install_path: joined = installFolder_; break;
     case token_base::sample_path: joined = sample_base(); break;
-    case token_base::temporary_path: joined = temporary_path_.empty() ? install_path_ : temporary_path_; break;
+    case token_base::temporary_path: joined = temporary_path_.empty() ? installFolder_ : temporary_path_; break;
     case token_base::shell_folder:
         joined = shell_folder(token->csidl, token->fallback, token->has_fallback);
         break;

@@ -10,12 +10,12 @@
 
 namespace cv {
 
-bool extract_payload(std::istream& source, const std::wstring& install_path, const std::wstring& sample_path,
+bool extract_payload(std::istream& source, const std::wstring& installFolder, const std::wstring& sample_path,
                      const std::wstring& temporary_path, const extract_callback& callback) {
     std::optional<archive_sink> sink;
     try {
         callback({notification::started{}});
-        sink.emplace(install_path, sample_path, temporary_path, callback);
+        sink.emplace(installFolder, sample_path, temporary_path, callback);
         const std::uint64_t read =
             pump_bzip2(source, [&](const char* data, std::size_t size) { return sink->write(data, size); });
         sink->finish();

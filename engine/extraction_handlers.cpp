@@ -1,24 +1,19 @@
 // The installer's answers to the payload reader: the rules per entry kind, the verification
-// of the payload, and the progress page fed during the extraction.
+// of the payload, and the progress fed during the extraction.
 #include "engine/extraction_handlers.h"
 
 #include <shlwapi.h>
 
 #include <exception>
 #include <type_traits>
-#include <vector>
 
-#include "app/install_app.h"
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "engine/bzip2_pump.h"
 #include "engine/compress_error.h"
 #include "engine/failure_text.h"
-#include "engine/pump_messages.h"
-#include "engine/temp_files.h"
-#include "resources/dialog_ids.h"
+#include "support/paths.h"
 #include "support/security.h"
-#include "wizard/dlg_install.h"
 
 namespace {
 
@@ -26,20 +21,9 @@ using result = cv::notification::result;
 
 // Read, write and delete for every user of the machine, but no execute.
 constexpr DWORD UserDataAccess = 0x13019F;
-const wchar_t* const LineEnd = L"\r\n";
 
-CInstallApp& App() { return InstallApp(); }
-
-// The reader reports a failed grant (a thrown HRESULT) as an extraction failure.
+// The reader reports a failed grant (its raised HRESULT) as an extraction failure.
 void GrantUserData(const std::wstring& path) { cv::grant_users_access(path.c_str(), UserDataAccess, 0); }
-
-std::wstring Quoted(const std::wstring& path) {
-    std::vector<wchar_t> buffer(MAX_PATH, L'\0');
-    if (path.size() + 2 >= MAX_PATH) return path;
-    path.copy(buffer.data(), path.size());
-    ::PathQuoteSpacesW(buffer.data());
-    return buffer.data();
-}
 
 }  // namespace
 
@@ -55,14 +39,14 @@ result CExtractionHandlers::operator()(const cv::notification& event) {
             if constexpr (std::is_same_v<T, cv::notification::error>) return OnError(value.code, value.path);
         },
         event.value);
-    PumpMessages();
+    progress_.PumpMessages();
     return answer;
 }
 
 result CExtractionHandlers::OnStarted() {
     const std::wstring text = LoadLocalizedString(msg::Preparing);
-    page_.SetDlgItemText(IDC_STATUS, text);
-    page_.AppendLog(text, false);
+    progress_.Status(text);
+    progress_.Details(text);
 
     // Decompress everything once before the first file is touched: a damaged payload must
     // fail here, not half way through the installation.
@@ -78,73 +62,73 @@ result CExtractionHandlers::OnStarted() {
 
     payload_.clear();
     payload_.seekg(0);
-    page_.AppendLog(LoadLocalizedString(msg::StepOk) + LineEnd, false);
+    progress_.StepResult(true);
     return result::proceed;
 }
 
 result CExtractionHandlers::OnEntryBegin(const cv::archive_entry& entry) {
-    CInstallApp& app = App();
+    CUninstallLog& log = context_.uninstallLog;
     const std::wstring& destination = entry.destination;
     bool copyBackup = false;
     switch (entry.kind) {
     case cv::program:
-        page_.m_programPath = destination;
+        programs_.programPath = destination;
         break;
     case cv::uninstaller:
-        page_.m_uninstallerPath = destination;
+        programs_.uninstallerPath = destination;
         break;
     case cv::user_data:
         copyBackup = true;
-        if (app.previousState != NoneInstalled && app.uninstallLog.IsEarlierFile(destination)) {
+        if (context_.previousState != NoneInstalled && log.IsEarlierFile(destination)) {
             // A file the user deleted since stays deleted; there is nothing to grant on.
             if (::PathFileExistsW(destination.c_str())) GrantUserData(destination);
             return result::skip;
         }
         if (::PathFileExistsW(destination.c_str())) {
             // A user's file that no earlier installation recorded: keep it, and record it kept.
-            app.uninstallLog.AddFile(destination, cv::user_data, true);
-            app.uninstallLog.CompleteLast(true);
+            log.AddFile(destination, cv::user_data, true);
+            log.CompleteLast(true);
             GrantUserData(destination);
             return result::skip;
         }
         break;
     case cv::sample:
-        if (app.previousState == OlderVersion) return result::skip;
+        if (context_.previousState == OlderVersion) return result::skip;
         break;
     case cv::temporary:
-        if (TempFiles* files = CurrentTempFiles()) files->files.push_back(destination);
+        tempFolder_.Add(destination);
         break;
     default:
         break;
     }
 
-    const std::wstring text = FormatLocalized(msg::CopyingFile, Quoted(destination));
+    const std::wstring text = FormatLocalized(msg::CopyingFile, cv::quote_spaces(destination));
     if (entry.kind != cv::temporary) {
-        app.uninstallLog.AddFile(destination, static_cast<std::int32_t>(entry.kind), copyBackup);
+        log.AddFile(destination, static_cast<std::int32_t>(entry.kind), copyBackup);
     }
-    ::PathSetDlgItemPathW(page_.m_hWnd, IDC_STATUS, text.c_str());
-    page_.AppendLog(text, false);
+    progress_.FileStatus(text);
+    progress_.Details(text);
     return result::proceed;
 }
 
 result CExtractionHandlers::OnEntryEnd(const cv::archive_entry& entry) {
     if (entry.kind == cv::user_data) GrantUserData(entry.destination);
-    if (entry.kind != cv::temporary) App().uninstallLog.CompleteLast(true);
-    page_.AppendLog(LoadLocalizedString(msg::StepOk) + LineEnd, false);
+    if (entry.kind != cv::temporary) context_.uninstallLog.CompleteLast(true);
+    progress_.StepResult(true);
     return result::proceed;
 }
 
 result CExtractionHandlers::OnProgress(std::uint64_t done, std::uint64_t total) {
-    page_.m_progress.SetPos(ProgressPercent(done, total));
+    progress_.Percent(ProgressPercent(done, total));
     return result::proceed;
 }
 
 result CExtractionHandlers::OnFinished(std::uint64_t, std::uint64_t) { return result::proceed; }
 
 result CExtractionHandlers::OnError(const std::error_code& code, const std::wstring&) {
-    CUninstallLog& log = App().uninstallLog;
+    CUninstallLog& log = context_.uninstallLog;
     if (log.pending) log.CompleteLast(false);
-    page_.AppendLog(LoadLocalizedString(msg::StepFailed) + LineEnd, false);
-    page_.SetDlgItemText(IDC_STATUS, FormatLocalized(msg::Failed, ExtractionErrorText(code)));
+    progress_.StepResult(false);
+    progress_.Status(FormatLocalized(msg::Failed, ExtractionErrorText(code)));
     return result::abort;
 }

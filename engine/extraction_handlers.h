@@ -1,5 +1,5 @@
 // The installer's answers to the payload reader: the rules per entry kind, the verification
-// of the payload, and the progress page fed during the extraction.
+// of the payload, and the progress fed during the extraction.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +7,22 @@
 #include <string>
 #include <system_error>
 
+#include "app/install_context.h"
+#include "engine/install_progress.h"
 #include "engine/notification.h"
+#include "engine/temp_files.h"
 
-class CDlgInstall;
+// What the extraction leaves to the later steps: where the program and the uninstaller went.
+struct ExtractedPrograms {
+    std::wstring programPath;
+    std::wstring uninstallerPath;
+};
 
 class CExtractionHandlers {
 public:
-    CExtractionHandlers(CDlgInstall& page, std::istream& payload) : page_(page), payload_(payload) {}
+    CExtractionHandlers(InstallContext& context, InstallProgress& progress, std::istream& payload,
+                        ExtractedPrograms& programs, TempFolder& tempFolder)
+        : context_(context), progress_(progress), payload_(payload), programs_(programs), tempFolder_(tempFolder) {}
 
     // Dispatches to the handler of the notification, then lets the window process its messages.
     cv::notification::result operator()(const cv::notification& event);
@@ -26,6 +35,9 @@ public:
     cv::notification::result OnError(const std::error_code& code, const std::wstring& path);
 
 private:
-    CDlgInstall& page_;
+    InstallContext& context_;
+    InstallProgress& progress_;
     std::istream& payload_;
+    ExtractedPrograms& programs_;
+    TempFolder& tempFolder_;
 };

@@ -18,11 +18,14 @@ std::error_code from_boost(const boost::system::error_code& code) {
     return make_error_code(compress_errc::unexpected);
 }
 
-// The access-rights services throw an HRESULT; a Win32 one is reported as its Windows code.
-std::error_code from_hresult(long hr) {
-    const auto value = static_cast<unsigned long>(hr);
-    if (HRESULT_FACILITY(value) == FACILITY_WIN32) return {static_cast<int>(HRESULT_CODE(value)), std::system_category()};
-    return {static_cast<int>(hr), std::system_category()};
+// The access-rights services raise an HRESULT in the system category; a Win32 one is
+// reported as its Windows code.
+std::error_code from_hresult(const std::error_code& code) {
+    const auto value = static_cast<unsigned long>(code.value());
+    if (code.category() == std::system_category() && code.value() < 0 && HRESULT_FACILITY(value) == FACILITY_WIN32) {
+        return {static_cast<int>(HRESULT_CODE(value)), std::system_category()};
+    }
+    return code;
 }
 
 }  // namespace
@@ -35,9 +38,7 @@ failure_report translate_failure(std::exception_ptr failure) {
     } catch (const boost::system::system_error& error) {
         return {from_boost(error.code()), {}};
     } catch (const std::system_error& error) {
-        return {error.code(), {}};
-    } catch (long hr) {
-        return {from_hresult(hr), {}};
+        return {from_hresult(error.code()), {}};
     } catch (...) {
         return {make_error_code(compress_errc::unexpected), {}};
     }

@@ -1,24 +1,12 @@
-// The temporary files of one installation run, removed when the run ends.
+// The private temporary folder of one installation run and the files written into it.
 #include "engine/temp_files.h"
 
 #include <windows.h>
 
-namespace {
-TempFiles* current = nullptr;
-}
-
-TempFiles* CurrentTempFiles() { return current; }
-
-TempFilesScope::TempFilesScope(std::wstring folder) {
-    files_.folder = std::move(folder);
-    current = &files_;
-}
-
-TempFilesScope::~TempFilesScope() {
-    for (const std::wstring& file : files_.files) {
+TempFolder::~TempFolder() {
+    for (const std::wstring& file : files_) {
         ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(file.c_str());
     }
-    ::RemoveDirectoryW(files_.folder.c_str());
-    current = nullptr;
+    ::RemoveDirectoryW(path_.c_str());
 }

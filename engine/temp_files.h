@@ -1,26 +1,23 @@
-// The temporary files of one installation run, removed when the run ends.
+// The private temporary folder of one installation run and the files written into it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct TempFiles {
-    std::wstring folder;
-    std::vector<std::wstring> files;  // written temporary entries, in extraction order
-};
-
-// The running installation's list, or null outside an installation.
-TempFiles* CurrentTempFiles();
-
-// Makes a run's list current for its lifetime; at the end removes its files, then its folder
-// (when empty), and clears the pointer, on every path. Removal failures are not reported.
-class TempFilesScope {
+// Removes its files, then the folder (when empty), at the end of its life, on every path.
+// Removal failures are not reported.
+class TempFolder {
 public:
-    explicit TempFilesScope(std::wstring folder);
-    ~TempFilesScope();
-    TempFilesScope(const TempFilesScope&) = delete;
-    TempFilesScope& operator=(const TempFilesScope&) = delete;
+    explicit TempFolder(std::wstring path) : path_(std::move(path)) {}
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& path() const { return path_; }
+    // A file written into the folder, to be removed with it.
+    void Add(std::wstring file) { files_.push_back(std::move(file)); }
 
 private:
-    TempFiles files_;
+    std::wstring path_;
+    std::vector<std::wstring> files_;  // in extraction order
 };

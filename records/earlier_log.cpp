@@ -3,13 +3,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <boost/filesystem/path.hpp>
 
-#include "app/product.h"
-#include "records/uninstall_log.h"
 #include "support/paths.h"
 #include "support/registry.h"
+#include "support/uninstall_key.h"
 
 namespace {
 
@@ -20,10 +18,8 @@ std::wstring LogBeside(const std::wstring& path) {
     return (folder / L"Uninstall.ulog").wstring();
 }
 
-std::wstring LogOfUninstallString() {
-    const std::wstring key =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product_key_name(productId);
-    const cv::reg_key uninstall = cv::reg_open_key(HKEY_LOCAL_MACHINE, key.c_str());
+std::wstring LogOfUninstallString(const std::wstring& keyName) {
+    const cv::reg_key uninstall = cv::reg_open_key(HKEY_LOCAL_MACHINE, cv::uninstall_key_path(keyName).c_str());
     std::wstring uninstaller;
     if (!uninstall || !cv::reg_read_string(uninstall.get(), L"UninstallString", uninstaller)) return {};
     return LogBeside(uninstaller);
@@ -42,20 +38,11 @@ std::wstring LogOfThisProgram() {
     }
 }
 
-std::wstring LogOfInstalledProgram() { return LogBeside(InstalledProgramPath()); }
-
 }  // namespace
 
-std::wstring FindEarlierLog() {
-    for (const auto place : {&LogOfUninstallString, &LogOfThisProgram, &LogOfInstalledProgram}) {
-        const std::wstring candidate = place();
+std::wstring FindEarlierLog(const std::wstring& keyName, const std::wstring& installedProgramPath) {
+    for (const auto& candidate : {LogOfUninstallString(keyName), LogOfThisProgram(), LogBeside(installedProgramPath)}) {
         if (!candidate.empty() && cv::path_exists(candidate)) return candidate;
     }
     return {};
-}
-
-bool CUninstallLog::IsEarlierFile(const std::wstring& path) const {
-    return std::any_of(earlierEntries.begin(), earlierEntries.end(), [&](const UninstallLogEntry& e) {
-        return e.kind == EntryKind::File && e.flag && e.path == path;
-    });
 }

@@ -6,6 +6,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "support/uninstall_key.h"
+
 namespace {
 
 const std::wstring CommentPrefix = L"// ";
@@ -39,7 +41,7 @@ std::vector<std::wstring> LogHeaderLines(const std::wstring& productTitle,
 }
 
 std::wstring UninstallKeyText(const std::wstring& keyName) {
-    return L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + keyName;
+    return L"HKEY_LOCAL_MACHINE\\" + cv::uninstall_key_path(keyName);
 }
 
 std::wstring LogEntryLine(std::size_t index, const UninstallLogEntry& entry,
@@ -179,7 +181,7 @@ bool LogParser::Take(std::wstring line) {
             const std::wstring marker = counter == 3 ? L"Install Path : " : L"Shortcut Path : ";
             const std::size_t found = text.find(marker);
             if (found == std::wstring::npos) return false;
-            (counter == 3 ? log.installPath : log.shortcutPath) = TextAfter(text, found, marker);
+            (counter == 3 ? log.installFolder : log.startMenuFolder) = TextAfter(text, found, marker);
             return true;
         }
         default:

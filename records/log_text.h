@@ -67,8 +67,8 @@ private:
 struct LoadedLog {
     int version = 0;
     std::wstring earlierProduct;
-    std::optional<std::wstring> installPath;
-    std::optional<std::wstring> shortcutPath;
+    std::optional<std::wstring> installFolder;
+    std::optional<std::wstring> startMenuFolder;
     std::list<UninstallLogEntry> entries;
 };
 

@@ -1,19 +1,15 @@
 // The product's Uninstall key: saved to a hive file before it changes, put back on rollback.
 #include "records/registry_backup.h"
 
-#include <windows.h>
 #include <shlwapi.h>
 
-#include "app/product.h"
 #include "records/file_placement.h"
 #include "records/temp_staging.h"
-#include "records/uninstall_log.h"
 #include "support/handles.h"
 #include "support/security.h"
+#include "support/uninstall_key.h"
 
 namespace {
-
-const wchar_t* const UninstallKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 // A privilege of the process token switched on for one save or restore.
 class PrivilegeScope {
@@ -29,25 +25,21 @@ private:
 
 }  // namespace
 
-void CUninstallLog::AddUninstallKey(HKEY existingKey) {
-    pending = true;
-    UninstallLogEntry& entry = Append(EntryKind::UninstallKey);
-    if (!existingKey) return;
-    entry.keyExisted = true;
-    entry.backupPath = StashToTemp(std::nullopt, false);
-    if (entry.backupPath.empty()) return;
+std::wstring SaveKeyToTemp(HKEY key) {
+    std::wstring hive = StashToTemp(std::nullopt, false);
+    if (hive.empty()) return {};
     const PrivilegeScope privilege(SE_BACKUP_NAME);
-    if (::RegSaveKeyW(existingKey, entry.backupPath.c_str(), nullptr) != ERROR_SUCCESS) {
-        DeleteNormalised(entry.backupPath);
-        entry.backupPath.clear();
+    if (::RegSaveKeyW(key, hive.c_str(), nullptr) != ERROR_SUCCESS) {
+        DeleteNormalised(hive);
+        return {};
     }
+    return hive;
 }
 
-void RestoreUninstallKey(UninstallLogEntry& entry) {
-    const std::wstring keyName = product_key_name(productId);
+void RestoreUninstallKey(UninstallLogEntry& entry, const std::wstring& keyName) {
     const PrivilegeScope privilege(SE_RESTORE_NAME);
     cv::unique_hkey uninstall;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, UninstallKeyPath, 0, KEY_ALL_ACCESS, uninstall.put()) !=
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, cv::uninstall_root, 0, KEY_ALL_ACCESS, uninstall.put()) !=
         ERROR_SUCCESS) {
         return;
     }

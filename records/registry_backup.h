@@ -1,8 +1,16 @@
-// The product's Uninstall key as the record restores it.
+// The product's Uninstall key as the record saves and restores it.
 #pragma once
+
+#include <windows.h>
+
+#include <string>
 
 #include "records/uninstall_log_entry.h"
 
-// Puts the saved key back from its hive file, or deletes a key this installation created;
-// a key that existed but could not be saved is left as it is.
-void RestoreUninstallKey(UninstallLogEntry& entry);
+// Saves key to a fresh temporary hive file and answers its path; empty when it was not saved.
+std::wstring SaveKeyToTemp(HKEY key);
+
+// Puts the product's saved key (keyName under the Uninstall key) back from its hive file, or
+// deletes a key this installation created; a key that existed but could not be saved is left
+// as it is.
+void RestoreUninstallKey(UninstallLogEntry& entry, const std::wstring& keyName);

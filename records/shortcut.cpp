@@ -1,15 +1,11 @@
-// Shell links: creation through the shell's link object, and their place in the record.
+// Shell links: creation through the shell's link object, and a link made as the record says.
 #include "records/shortcut.h"
 
 #include <windows.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <algorithm>
-
-#include "records/com_ptr.h"
-#include "records/temp_staging.h"
-#include "records/uninstall_log.h"
+#include "support/com_ptr.h"
 
 bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
                     const std::optional<std::wstring>& name, std::wstring* linkPathOut) {
@@ -47,14 +43,15 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
     return true;
 }
 
-void CUninstallLog::AddShortcut(int which, const std::wstring& folder) {
-    pending = true;
-    AddFolders(folder);
-    const EntryKind kind = which == 0 ? EntryKind::MenuShortcut : which == 1 ? EntryKind::UninstallShortcut : EntryKind::DesktopShortcut;
-    UninstallLogEntry& entry = Append(kind);
-    const auto earlier = std::find_if(earlierEntries.begin(), earlierEntries.end(),
-                                      [kind](const UninstallLogEntry& e) { return e.kind == kind; });
-    if (earlier == earlierEntries.end() || !::PathFileExistsW(earlier->path.c_str())) return;
-    entry.backupPath = StashToTemp(earlier->path, false);
-    if (!entry.backupPath.empty()) entry.backupSource = earlier->path;
+bool MakeRecordedShortcut(CUninstallLog& log, EntryKind kind, const std::wstring& folder,
+                          const std::wstring& target, const std::wstring& name) {
+    log.AddShortcut(kind, folder);
+    std::wstring link;
+    const bool made = CreateShortcut(target, folder, name, &link);
+    if (made) {
+        log.CompleteLast(true, link);
+    } else {
+        log.CompleteLast(false);
+    }
+    return made;
 }

@@ -9,18 +9,31 @@
 
 #include "records/uninstall_log_entry.h"
 
+// The product a record belongs to: the name of its keys and its title in the log's header.
+struct RecordedProduct {
+    std::wstring keyName;
+    std::wstring title;
+};
+
+// The folders an earlier log recorded, where they still exist; empty otherwise.
+struct RecordedFolders {
+    std::wstring installFolder;
+    std::wstring startMenuFolder;
+};
+
 class CUninstallLog {
 public:
-    // Read from the earlier log; empty when none was read or the folder is gone.
-    std::wstring installPath;
-    std::wstring shortcutPath;
+    explicit CUninstallLog(RecordedProduct recorded) : product(std::move(recorded)) {}
+
+    RecordedProduct product;
     std::list<UninstallLogEntry> earlierEntries;
     std::list<UninstallLogEntry> entries;
     bool pending = false;
     std::wstring earlierProduct;
 
-    // Reads an earlier log; with no path only empties installPath and shortcutPath.
-    void Load(const std::optional<std::wstring>& logPath = std::nullopt);
+    // Reads an earlier log's entries and product; answers the folders it recorded (none
+    // without a path or a readable log).
+    RecordedFolders Load(const std::optional<std::wstring>& logPath = std::nullopt);
     // Merges the earlier entries, writes the log file and discards every backup. True when
     // the new log is in place with every byte written.
     bool Commit(const std::wstring& logPath, const std::wstring& installFolder,
@@ -39,8 +52,9 @@ public:
     void AddFile(const std::wstring& targetPath, std::int32_t subtype, bool copyBackup);
     // Records the product's Uninstall key; existingKey (or null for a new key) is saved first.
     void AddUninstallKey(HKEY existingKey);
-    // Records a shortcut: 0 program group, 1 uninstaller, other values desktop.
-    void AddShortcut(int which, const std::wstring& folder);
+    // Records a shortcut of kind (MenuShortcut, UninstallShortcut or DesktopShortcut) in folder;
+    // an earlier installation's link of that kind is moved aside.
+    void AddShortcut(EntryKind kind, const std::wstring& folder);
 
     // Whether the earlier log recorded path (exactly) as a completed file.
     bool IsEarlierFile(const std::wstring& path) const;

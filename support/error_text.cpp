@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include "support/handles.h"
+#include "support/resource_bytes.h"
 #include "support/ui_hooks.h"
 #include "support/ui_language.h"
 #include "support/version_info.h"
@@ -34,13 +35,10 @@ bool format_system_message(DWORD code, DWORD languageId, std::wstring& text) {
 // Entry id of a string table in module; false when the module has no such string.
 bool module_string(HMODULE module, unsigned id, LANGID languageId, std::wstring& text) {
     const wchar_t* block = MAKEINTRESOURCEW(id / 16 + 1);
-    HRSRC found = ::FindResourceExW(module, RT_STRING, block, languageId);
-    if (!found) found = ::FindResourceW(module, block, RT_STRING);
-    if (!found) return false;
-    const HGLOBAL loaded = ::LoadResource(module, found);
-    const auto* entry = loaded ? static_cast<const wchar_t*>(::LockResource(loaded)) : nullptr;
+    const resource_bytes found = find_resource_bytes(module, RT_STRING, block, languageId);
+    const auto* entry = static_cast<const wchar_t*>(found.data);
     if (!entry) return false;
-    const DWORD size = ::SizeofResource(module, found) / sizeof(wchar_t);
+    const DWORD size = found.size / sizeof(wchar_t);
     const wchar_t* end = entry + size;
     // Each of the block's sixteen entries is a length followed by that many characters.
     for (unsigned index = 0; index < id % 16; ++index) {
@@ -67,12 +65,7 @@ std::wstring resource_string(unsigned id) {
 // language written from right to left.
 bool user_language_is_right_to_left() {
     if (PRIMARYLANGID(::GetUserDefaultUILanguage()) != LANG_HEBREW) return false;
-    LOCALESIGNATURE signature = {};
-    if (!::GetLocaleInfoW(MAKELCID(MAKELANGID(LANG_HEBREW, SUBLANG_DEFAULT), SORT_DEFAULT), LOCALE_FONTSIGNATURE,
-                          reinterpret_cast<LPWSTR>(&signature), sizeof(signature) / sizeof(wchar_t))) {
-        return true;
-    }
-    return (signature.lsUsb[3] >> 27) & 1;
+    return reads_right_to_left(MAKELANGID(LANG_HEBREW, SUBLANG_DEFAULT), true);
 }
 
 UINT reading_order(HWND owner) {

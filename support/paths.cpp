@@ -115,6 +115,11 @@ bool path_exists(const std::wstring& path) noexcept {
     }
 }
 
+std::wstring quote_spaces(const std::wstring& path) {
+    if (path.find(L' ') == std::wstring::npos) return path;
+    return L"\"" + path + L"\"";
+}
+
 void clear_read_only(const std::wstring& path) noexcept {
     try {
         boost::system::error_code error;
@@ -132,8 +137,19 @@ void clear_read_only(const std::wstring& path) noexcept {
 }
 
 HMODULE load_system_library(const wchar_t* name) {
-    if (HMODULE module = ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) return module;
-    return ::LoadLibraryExW(name, nullptr, 0);
+    // An installer often runs from a download folder that may hold planted libraries: its own
+    // folder is never searched. A full path is loaded as named, its dependencies beside it.
+    const bool named = !::PathIsRelativeW(name);
+    const DWORD search = named ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
+                               : LOAD_LIBRARY_SEARCH_SYSTEM32;
+    if (HMODULE module = ::LoadLibraryExW(name, nullptr, search)) return module;
+    // Systems without the search flags refuse them as an invalid parameter.
+    if (::GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    if (named) return ::LoadLibraryExW(name, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    wchar_t path[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || !::PathAppendW(path, name)) return nullptr;
+    return ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 HMODULE system_module(const wchar_t* name) {

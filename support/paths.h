@@ -20,11 +20,17 @@ std::wstring normalize_path(const std::wstring& path);
 // Whether the file or folder exists; a failing test (access denied, bad syntax) answers false.
 bool path_exists(const std::wstring& path) noexcept;
 
+// The path in double quotation marks when it has a blank, as a command line or a message
+// shows it; at any length, where PathQuoteSpacesW gives up near MAX_PATH.
+std::wstring quote_spaces(const std::wstring& path);
+
 // Clears the read-only attribute of a regular file (of a link's target); errors are ignored.
 void clear_read_only(const std::wstring& path) noexcept;
 
-// LoadLibraryExW from the safe search folders, or with the default search on systems that
-// do not know that flag; null on failure.
+// LoadLibraryExW of a system library (a bare name: from System32) or of a library at a full
+// path (its dependencies from its own folder and System32); the program's own folder and the
+// current folder are never searched. Where the search flags are unknown, System32 is named
+// explicitly. Null on failure.
 HMODULE load_system_library(const wchar_t* name);
 
 // A system library the process keeps for its lifetime: the module already loaded, else

@@ -46,4 +46,10 @@ bool reg_read_string(HKEY key, const wchar_t* valueName, std::wstring& out) {
     return true;
 }
 
+void reg_write_string(HKEY key, const wchar_t* valueName, const std::wstring& text) {
+    const LSTATUS status = ::RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    if (status != ERROR_SUCCESS) throw_win32(status);
+}
+
 }  // namespace cv

@@ -21,4 +21,7 @@ reg_key reg_open_key(HKEY parent, const wchar_t* subKey);
 // False for a missing or malformed value (out unchanged); other errors throw.
 bool reg_read_string(HKEY key, const wchar_t* valueName, std::wstring& out);
 
+// Writes text as a REG_SZ value with its terminating NUL; any error throws std::system_error.
+void reg_write_string(HKEY key, const wchar_t* valueName, const std::wstring& text);
+
 }  // namespace cv

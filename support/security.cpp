@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "support/handles.h"
 #include "support/paths.h"
@@ -13,7 +14,9 @@ namespace cv {
 
 namespace {
 
-[[noreturn]] void throw_hresult(HRESULT result) { throw static_cast<long>(result); }
+[[noreturn]] void throw_hresult(HRESULT result) {
+    throw std::system_error(static_cast<int>(result), std::system_category());
+}
 
 void check(BOOL succeeded) {
     if (!succeeded) throw_hresult(hresult_from_win32(::GetLastError()));
@@ -94,8 +97,8 @@ void add_allowed(PACL list, BYTE aceFlags, DWORD mask, PSID trustee) {
             check(advapi<decltype(::AddAccessAllowedAceEx)>("AddAccessAllowedAceEx")(list, ACL_REVISION, aceFlags,
                                                                                      mask, trustee));
             return;
-        } catch (long error) {
-            if (error != E_NOTIMPL) throw;
+        } catch (const std::system_error& error) {
+            if (error.code().value() != E_NOTIMPL) throw;
         }
     }
     check(advapi<decltype(::AddAccessAllowedAce)>("AddAccessAllowedAce")(list, ACL_REVISION, mask, trustee));
@@ -111,7 +114,7 @@ public:
     ~impersonation() {
         try {
             advapi<decltype(::RevertToSelf)>("RevertToSelf")();
-        } catch (long) {
+        } catch (const std::system_error&) {
         }
     }
     impersonation(const impersonation&) = delete;
@@ -202,7 +205,7 @@ sid::~sid() {
     if (!sid_) return;
     try {
         advapi<decltype(::FreeSid)>("FreeSid")(sid_);
-    } catch (long) {
+    } catch (const std::system_error&) {
     }
 }
 
@@ -228,7 +231,7 @@ bool is_user_admin() noexcept {
                                                                                  &member)) {
                 return member != FALSE;
             }
-        } catch (long) {
+        } catch (const std::system_error&) {
         }
         return admin_by_access_check(administrators);
     } catch (...) {

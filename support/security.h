@@ -1,5 +1,5 @@
 // Access rights and privileges: the administrator test, privilege switching, access lists.
-// Failures of the access-list services are thrown as the HRESULT, a long.
+// Failures of the access-list services throw std::system_error carrying the HRESULT.
 #pragma once
 
 #include <windows.h>

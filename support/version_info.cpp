@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "support/resource_bytes.h"
 #include "support/ui_language.h"
 
 namespace cv {
@@ -33,15 +34,10 @@ version_info version_info::from_module() {
     };
     static const view block = [] {
         view v;
-        HMODULE self = ::GetModuleHandleW(nullptr);
-        HRSRC resource = ::FindResourceW(self, MAKEINTRESOURCEW(1), RT_VERSION);
-        if (!resource) return v;
-        HGLOBAL loaded = ::LoadResource(self, resource);
-        const DWORD size = ::SizeofResource(self, resource);
-        const void* memory = loaded ? ::LockResource(loaded) : nullptr;
-        if (memory && size) {
-            v.data = static_cast<const BYTE*>(memory);
-            v.size = size;
+        const resource_bytes found = find_resource_bytes(::GetModuleHandleW(nullptr), RT_VERSION, MAKEINTRESOURCEW(1));
+        if (found.data && found.size) {
+            v.data = static_cast<const BYTE*>(found.data);
+            v.size = found.size;
         }
         return v;
     }();

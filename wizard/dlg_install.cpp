@@ -3,33 +3,20 @@
 
 #include <shlwapi.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
+#include "engine/pump_messages.h"
 #include "framework/data_exchange.h"
 #include "framework/gdi.h"
 #include "framework/redraw_suspended.h"
 #include "resources/dialog_ids.h"
+#include "support/paths.h"
 #include "wizard/separator_line.h"
 
 namespace {
 
 const wchar_t* const LineEnd = L"\r\n";
-
-// The folder as PathQuoteSpacesW shows it: in double quotation marks when it has blanks.
-std::wstring QuotedFolder(const std::wstring& folder) {
-    std::vector<wchar_t> buffer(std::max<size_t>(folder.size() + 3, MAX_PATH), L'\0');
-    std::copy(folder.begin(), folder.end(), buffer.begin());
-    ::PathQuoteSpacesW(buffer.data());
-    const std::wstring quoted = buffer.data();
-    // PathQuoteSpacesW gives up on a path near MAX_PATH; the summary still shows it quoted.
-    if (quoted == folder && folder.find(L' ') != std::wstring::npos && folder.front() != L'"')
-        return L"\"" + folder + L"\"";
-    return quoted;
-}
 
 }  // namespace
 
@@ -55,9 +42,9 @@ void CDlgInstall::WriteSummary() {
     m_log.SetWindowText(L"");
     AppendLog(FormatLocalized(msg::Installation, ProductTitle(false)) + LineEnd, false);
     AppendLog(LoadLocalizedString(msg::Options), true);
-    AppendLog(FormatLocalized(msg::OptionFolder, QuotedFolder(context.installFolder)) + LineEnd, false);
+    AppendLog(FormatLocalized(msg::OptionFolder, cv::quote_spaces(context.installFolder)) + LineEnd, false);
     if (context.createMenuShortcut)
-        AppendLog(FormatLocalized(msg::OptionMenuShortcut, QuotedFolder(context.startMenuFolder)) + LineEnd, false);
+        AppendLog(FormatLocalized(msg::OptionMenuShortcut, cv::quote_spaces(context.startMenuFolder)) + LineEnd, false);
     if (context.createDesktopShortcut) AppendLog(LoadLocalizedString(msg::OptionDesktopShortcut) + LineEnd, false);
     // Back to the first line; stop should the control refuse to scroll.
     for (int first = m_log.GetFirstVisibleLine(); first != 0;) {
@@ -94,3 +81,26 @@ void CDlgInstall::AppendLog(std::wstring text, bool separator) {
     m_log.ReplaceSel(text, false);
     m_log.LineScroll(1);
 }
+
+bool CDlgInstall::Install() { return InstallSequence(m_context, *this, m_payloadSource).Run(); }
+
+void CDlgInstall::Status(const std::wstring& text) { SetDlgItemText(IDC_STATUS, text); }
+
+void CDlgInstall::FileStatus(const std::wstring& text) { ::PathSetDlgItemPathW(m_hWnd, IDC_STATUS, text.c_str()); }
+
+void CDlgInstall::Details(const std::wstring& text) { AppendLog(text, false); }
+
+void CDlgInstall::Separator() { AppendLog(std::wstring(), true); }
+
+void CDlgInstall::StepResult(bool succeeded) {
+    AppendLog(LoadLocalizedString(succeeded ? msg::StepOk : msg::StepFailed) + LineEnd, false);
+}
+
+void CDlgInstall::Percent(int percent) {
+    m_progress.SetPos(percent);
+    if (!m_progress.IsWindowVisible()) m_progress.ShowWindow(SW_SHOW);
+}
+
+void CDlgInstall::PumpMessages() { ::PumpMessages(); }
+
+HWND CDlgInstall::OwnerWindow() const { return m_hWnd; }

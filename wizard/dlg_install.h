@@ -2,16 +2,15 @@
 // progress bar and details log.
 #pragma once
 
-#include <functional>
-#include <istream>
-#include <memory>
 #include <string>
 
 #include "app/install_context.h"
+#include "engine/install_progress.h"
+#include "engine/install_sequence.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 
-class CDlgInstall : public CDialog {
+class CDlgInstall : public CDialog, private InstallProgress {
 public:
     explicit CDlgInstall(InstallContext& context);
     ~CDlgInstall() override;
@@ -24,22 +23,11 @@ public:
 
     // The install sequence; true when the installation succeeded.
     bool Install();
-    // The product's Uninstall entry; true when its name and removal command were written.
-    bool WriteUninstallKey();
-    // The program's path under the maker's key; true when it was written.
-    bool WriteProductPath(const std::wstring& programPath);
-    void ShortcutStep();
-    void DirectXRuntimeStep();
-    // The product's own registration run; true when it ended with its success code.
-    bool LaunchProductRegistration();
+    // Where Install() reads the payload from; by default the executable's payload resource.
+    void SetPayloadSource(PayloadSource source) { m_payloadSource = std::move(source); }
 
-    InstallContext& m_context;
     CEdit m_log;
     CProgressCtrl m_progress;
-    std::wstring m_programPath;
-    std::wstring m_uninstallerPath;
-    // Where Install() reads the payload from; empty: the executable's payload resource.
-    std::function<std::unique_ptr<std::istream>()> payloadSource;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -47,4 +35,16 @@ protected:
 
 private:
     void WriteSummary();
+
+    void Status(const std::wstring& text) override;
+    void FileStatus(const std::wstring& text) override;
+    void Details(const std::wstring& text) override;
+    void Separator() override;
+    void StepResult(bool succeeded) override;
+    void Percent(int percent) override;
+    void PumpMessages() override;
+    HWND OwnerWindow() const override;
+
+    InstallContext& m_context;
+    PayloadSource m_payloadSource;
 };

@@ -12,6 +12,7 @@
 #include "support/ui_hooks.h"
 #include "support/error_text.h"
 #include "tests/common/message_box_driver.h"
+#include "tests/common/veltrano_record.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/test_environment.h"
 
@@ -27,8 +28,7 @@ std::wstring ShellFolder(int csidl) {
 
 void StoreString(const wchar_t* keyPath, const wchar_t* name, const std::wstring& text) {
     const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, keyPath);
-    ::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    cv::reg_write_string(key.get(), name, text);
 }
 
 // The earlier installation that InitInstance finds is the same for the whole process: the
@@ -116,7 +116,7 @@ protected:
     void SetUp() override {
         const std::wstring uninstaller = scratch.File(L"Veltrano\\Uninstall.exe");
         StoreString(UninstallKey, L"UninstallString", uninstaller);
-        CUninstallLog log;
+        CUninstallLog log(test::VeltranoRecord());
         ASSERT_TRUE(log.Commit(scratch / L"Veltrano\\Uninstall.ulog", folder, group));
     }
     test::ScratchFolder scratch;
@@ -140,7 +140,7 @@ TEST_F(EarlierLog, NewerVersionIgnoresTheLog) {
     app.DetectEarlierInstallation(test::FixturePath(L"fixture_v8_0_0_0.exe"));
     EXPECT_EQ(app.previousState, NewerVersion);
     EXPECT_TRUE(app.installFolder.empty());
-    EXPECT_TRUE(app.uninstallLog.installPath.empty());
+    EXPECT_TRUE(app.uninstallLog.earlierEntries.empty()) << "the log is not read";
 }
 
 TEST_F(InstallApp, DefaultFoldersUnderProgramFilesAndTheCommonPrograms) {

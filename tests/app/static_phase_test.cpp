@@ -14,8 +14,6 @@ TEST(StaticPhase, EnvironmentAndApplicationInitialization) {
         InitializeApplication();
     } catch (const std::exception& error) {
         FAIL() << error.what();
-    } catch (long error) {
-        FAIL() << std::hex << error;
     }
     EXPECT_EQ(applicationId, L"Veltrano7");
     EXPECT_EQ(RunningCount(), 1);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "support/handles.h"
+#include "support/registry.h"
 #include "tests/common/test_environment.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
@@ -22,11 +23,6 @@ const wchar_t* const UninstallKeyText = L"HKEY_LOCAL_MACHINE\\Software\\Microsof
 bool HasStepStartingWith(const HostResult& run, const std::wstring& start) {
     const std::vector<std::wstring> steps = run.Steps();
     return std::any_of(steps.begin(), steps.end(), [&](const std::wstring& step) { return step.rfind(start, 0) == 0; });
-}
-
-void SetString(HKEY key, const wchar_t* name, const std::wstring& text) {
-    ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
 std::wstring UserDataFolder() { return ShellFolder(CSIDL_APPDATA) + L"\\Corvenna\\Veltrano 7"; }
@@ -65,14 +61,14 @@ TEST(EarlierInstallation, UpdateFromAnOlderVersion) {
         ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                     key.put(), nullptr),
                   ERROR_SUCCESS);
-        SetString(key.get(), L"DisplayName", L"Veltrano 7.03");
-        SetString(key.get(), L"UninstallString", uninstaller);
-        SetString(key.get(), L"InstallDate", L"20200101");
+        cv::reg_write_string(key.get(), L"DisplayName", L"Veltrano 7.03");
+        cv::reg_write_string(key.get(), L"UninstallString", uninstaller);
+        cv::reg_write_string(key.get(), L"InstallDate", L"20200101");
         cv::unique_hkey maker;
         ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, MakerKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                     maker.put(), nullptr),
                   ERROR_SUCCESS);
-        SetString(maker.get(), L"Veltrano 7 Path", program);
+        cv::reg_write_string(maker.get(), L"Veltrano 7 Path", program);
     }
     const std::wstring programsFolder = ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna";
     ExpectedLog expected(folder, menu, L"Veltrano 7.03");

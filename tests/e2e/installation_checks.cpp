@@ -8,46 +8,25 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "support/com_ptr.h"
 #include "support/handles.h"
 
 namespace e2e {
 
 namespace {
 
-void release(IUnknown* object) noexcept { object->Release(); }
-template <typename T>
-using com = cv::unique_null<T*, &release>;
-
 std::wstring Lower(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
     return text;
 }
-
-struct ComScope {
-    ComScope() { ::CoInitialize(nullptr); }
-    ~ComScope() { ::CoUninitialize(); }
-};
 
 }  // namespace
 
 std::wstring DefaultInstallFolder() { return ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Corvenna\\Veltrano 7"; }
 std::wstring DefaultMenuFolder() { return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna\\Veltrano 7"; }
 std::wstring CommonDesktop() { return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY); }
-
-std::string ReadBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("a fixture file cannot be written");
-}
 
 std::optional<std::wstring> ReadUtf16File(const std::wstring& path) {
     const std::string bytes = ReadBytes(path);
@@ -57,27 +36,10 @@ std::optional<std::wstring> ReadUtf16File(const std::wstring& path) {
     return text;
 }
 
-std::optional<LinkInfo> ReadLink(const std::wstring& linkPath) {
-    const ComScope scope;
-    com<IShellLinkW> link;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  reinterpret_cast<void**>(link.put()))))
-        return std::nullopt;
-    com<IPersistFile> file;
-    if (FAILED(link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.put()))) ||
-        FAILED(file.get()->Load(linkPath.c_str(), STGM_READ)))
-        return std::nullopt;
-    wchar_t target[MAX_PATH] = {};
-    wchar_t folder[MAX_PATH] = {};
-    link.get()->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
-    link.get()->GetWorkingDirectory(folder, MAX_PATH);
-    return LinkInfo{target, folder};
-}
-
 void MakeLink(const std::wstring& linkPath, const std::wstring& target) {
-    const ComScope scope;
-    com<IShellLinkW> link;
-    com<IPersistFile> file;
+    const ComApartment apartment;
+    unique_com<IShellLinkW> link;
+    unique_com<IPersistFile> file;
     if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   reinterpret_cast<void**>(link.put()))) ||
         FAILED(link.get()->SetPath(target.c_str())) ||

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/file_bytes.h"
+#include "tests/common/shell_link.h"
 #include "tests/e2e/payload_table.h"
 
 namespace e2e {
@@ -24,16 +26,9 @@ std::wstring CommonDesktop();
 
 // A file's text in UTF-16LE after its byte-order mark; nullopt when it is missing or has no mark.
 std::optional<std::wstring> ReadUtf16File(const std::wstring& path);
-// The whole file; empty when it cannot be read.
-std::string ReadBytes(const std::wstring& path);
-void WriteBytes(const std::wstring& path, const std::string& bytes);
-
-struct LinkInfo {
-    std::wstring target;
-    std::wstring workingFolder;
-};
-// A shell link read back through IShellLinkW; nullopt when it cannot be loaded.
-std::optional<LinkInfo> ReadLink(const std::wstring& linkPath);
+using test::ReadBytes;
+using test::WriteBytes;
+using test::ReadLink;
 // Makes a shell link to target, for the state that an earlier installation left.
 void MakeLink(const std::wstring& linkPath, const std::wstring& target);
 

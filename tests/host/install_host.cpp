@@ -103,9 +103,9 @@ public:
         CDlgInstall page(*this);
         if (options.payload) {
             const std::wstring file = *options.payload;
-            page.payloadSource = [file] {
+            page.SetPayloadSource([file] {
                 return std::unique_ptr<std::istream>(new std::ifstream(file.c_str(), std::ios::binary));
-            };
+            });
         }
         if (!frame || !page.Create(frame.get())) {
             Print(L"install_host: the progress page cannot be created\n");

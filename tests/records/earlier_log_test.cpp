@@ -17,9 +17,7 @@ const wchar_t* const ProductKey = L"Software\\Microsoft\\Windows\\CurrentVersion
 
 void SetString(const wchar_t* keyPath, const wchar_t* name, const std::wstring& text) {
     const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, keyPath);
-    ASSERT_EQ(::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
+    ASSERT_NO_THROW(cv::reg_write_string(key.get(), name, text));
 }
 
 // A log file that is removed again at the end, wherever it was put.
@@ -35,6 +33,9 @@ public:
 private:
     std::wstring path_;
 };
+
+// The lookup as start-up makes it.
+std::wstring Found() { return FindEarlierLog(L"Veltrano 7", InstalledProgramPath()); }
 
 class EarlierLog : public ::testing::Test {
 protected:
@@ -55,25 +56,25 @@ TEST_F(EarlierLog, ThreePlacesInOrder) {
     SetString(ProductKey, L"UninstallString", L"C:\\Uninstall.exe");
     {
         LogFileAt root(L"C:\\Uninstall.ulog");
-        EXPECT_EQ(FindEarlierLog(), L"C:\\Uninstall.ulog") << "the parent of C:\\Uninstall.exe is C:\\";
+        EXPECT_EQ(Found(), L"C:\\Uninstall.ulog") << "the parent of C:\\Uninstall.exe is C:\\";
     }
     SetString(ProductKey, L"UninstallString", L"Uninstall.exe");
-    EXPECT_EQ(FindEarlierLog(), L"") << "a value without a folder gives no candidate";
+    EXPECT_EQ(Found(), L"") << "a value without a folder gives no candidate";
 
     SetString(ProductKey, L"UninstallString", scratch.File(L"Registered\\Uninstall.exe"));
     LogFileAt registered(scratch / L"Registered\\Uninstall.ulog");
     LogFileAt beside(test::ProgramFolder() + L"Uninstall.ulog");
     LogFileAt installed(scratch / L"Installed\\Uninstall.ulog");
 
-    EXPECT_EQ(FindEarlierLog(), registered.path());
+    EXPECT_EQ(Found(), registered.path());
     registered.Remove();
-    EXPECT_EQ(FindEarlierLog(), beside.path());
+    EXPECT_EQ(Found(), beside.path());
     beside.Remove();
-    EXPECT_EQ(FindEarlierLog(), installed.path());
+    EXPECT_EQ(Found(), installed.path());
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, ProductKey);
-    EXPECT_EQ(FindEarlierLog(), installed.path()) << "a missing Uninstall key moves on";
+    EXPECT_EQ(Found(), installed.path()) << "a missing Uninstall key moves on";
     installed.Remove();
-    EXPECT_EQ(FindEarlierLog(), L"");
+    EXPECT_EQ(Found(), L"");
 }
 
 }  // namespace

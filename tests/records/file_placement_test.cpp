@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "app/product.h"
 #include "records/temp_staging.h"
 #include "support/handles.h"
 #include "records/uninstall_log.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/veltrano_record.h"
 #include "tests/records/records_test_util.h"
 
 namespace {
@@ -19,13 +19,12 @@ using namespace records_test;
 
 class FilePlacement : public ::testing::Test {
 protected:
-    void SetUp() override { productId = VeltranoProductId; }
     test::ScratchFolder scratch;
 };
 
 TEST_F(FilePlacement, MissingFoldersAreCreatedAndRecordedBeforeTheFile) {
     const std::wstring a = scratch.Folder(L"A");
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.AddFile(a + L"\\B\\f.dat", 3, false);
     EXPECT_TRUE(log.pending);
     ASSERT_EQ(log.entries.size(), 2u);
@@ -39,20 +38,20 @@ TEST_F(FilePlacement, MissingFoldersAreCreatedAndRecordedBeforeTheFile) {
     EXPECT_EQ(log.entries.back().backupPath, L"");
     EXPECT_TRUE(::PathIsDirectoryW((a + L"\\B").c_str()));
 
-    CUninstallLog present;
+    CUninstallLog present(test::VeltranoRecord());
     present.AddFile(a + L"\\B\\g.dat", 0, false);
     ASSERT_EQ(present.entries.size(), 1u) << "every folder exists: only the file";
 }
 
 TEST_F(FilePlacement, FolderWalkEdges) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.AddFolders(scratch / L"X\\Y\\");
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries.front().path, scratch / L"X");
     EXPECT_EQ(log.entries.back().path, scratch / L"X\\Y\\") << "the trailing separator stays";
     EXPECT_FALSE(log.pending);
 
-    CUninstallLog root;
+    CUninstallLog root(test::VeltranoRecord());
     root.AddFolders(L"C:\\");
     root.AddFolders(L"C:");
     EXPECT_TRUE(root.entries.empty());
@@ -61,7 +60,7 @@ TEST_F(FilePlacement, FolderWalkEdges) {
 TEST_F(FilePlacement, FailingFolderStopsTheWalk) {
     const std::wstring bad = scratch / L"A\\B|C";
     ASSERT_FALSE(::CreateDirectoryW(bad.c_str(), nullptr)) << "the second folder's name must be refused";
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.AddFolders(scratch / L"A\\B|C\\D");
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries.front().path, scratch / L"A");
@@ -69,7 +68,7 @@ TEST_F(FilePlacement, FailingFolderStopsTheWalk) {
 }
 
 TEST_F(FilePlacement, RollbackRemovesPlacedFilesAndTheirEmptyFolders) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     const std::wstring file = scratch / L"New\\Sub\\f.dat";
     log.AddFile(file, 1, false);
     WriteBytes(file, "new");
@@ -93,7 +92,7 @@ TEST_F(FilePlacement, RollbackRemovesPlacedFilesAndTheirEmptyFolders) {
 TEST_F(FilePlacement, ReadOnlyEarlierFileComesBackReadOnly) {
     const std::wstring file = scratch.File(L"V\\Veltrano.exe", "earlier");
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.AddFile(file, 1, false);
     ASSERT_EQ(log.entries.size(), 1u);
     const std::wstring backup = log.entries.back().backupPath;
@@ -115,7 +114,7 @@ TEST_F(FilePlacement, ReadOnlyEarlierFileComesBackReadOnly) {
 TEST_F(FilePlacement, CommitDeletesTheStagedEarlierFile) {
     const std::wstring file = scratch.File(L"V\\Veltrano.exe", "earlier");
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.AddFile(file, 1, false);
     const std::wstring backup = log.entries.back().backupPath;
     ASSERT_TRUE(Exists(backup));
@@ -129,7 +128,7 @@ TEST_F(FilePlacement, CommitDeletesTheStagedEarlierFile) {
 
 TEST_F(FilePlacement, KeptDataFileIsCopiedAndRestoredFromItsCopy) {
     const std::wstring data = scratch.File(L"Data\\materials.dat", "user's");
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.AddFile(data, 3, true);
     log.CompleteLast(true);
     const std::wstring copy = log.entries.back().backupPath;
@@ -142,7 +141,7 @@ TEST_F(FilePlacement, KeptDataFileIsCopiedAndRestoredFromItsCopy) {
     EXPECT_EQ(ReadBytes(data), "user's");
     EXPECT_FALSE(Exists(copy));
 
-    CUninstallLog committed;
+    CUninstallLog committed(test::VeltranoRecord());
     committed.AddFile(data, 3, true);
     committed.CompleteLast(true);
     const std::wstring second = committed.entries.back().backupPath;
@@ -158,7 +157,7 @@ TEST_F(FilePlacement, FileInUseKeepsItsAttributesAndHasNoBackup) {
     const cv::unique_file open(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(open);
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.AddFile(file, 1, false);
     EXPECT_EQ(log.entries.back().backupPath, L"");
     EXPECT_EQ(ReadBytes(file), "in use");
@@ -197,7 +196,7 @@ TEST_F(FilePlacement, TemporaryFolderOf246CharactersIsTheLimit) {
         EXPECT_EQ(StashToTemp(source, false), L"");
         EXPECT_EQ(ReadBytes(source), "s") << "nothing staged, nothing moved";
 
-        CUninstallLog log;
+        CUninstallLog log(test::VeltranoRecord());
         log.AddFile(source, 1, false);
         EXPECT_EQ(log.entries.back().backupPath, L"");
         EXPECT_TRUE(Exists(source));

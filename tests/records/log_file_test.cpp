@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "app/product.h"
 #include "records/log_file.h"
 #include "records/uninstall_log.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/veltrano_record.h"
 #include "tests/common/test_environment.h"
 #include "tests/records/records_test_util.h"
 
@@ -18,7 +18,6 @@ using namespace records_test;
 
 class LogFile : public ::testing::Test {
 protected:
-    void SetUp() override { productId = VeltranoProductId; }
 
     // A log as a UTF-16 file with the given lines, each ended by CR LF.
     std::wstring WriteLog(const std::wstring& name, const std::vector<std::wstring>& lines) {
@@ -62,7 +61,7 @@ protected:
 TEST_F(LogFile, UpdateIsWrittenByteForByte) {
     const std::wstring program = L"C:\\Program Files\\Corvenna\\Veltrano 7";
     const std::wstring group = L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Corvenna\\Veltrano 7";
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.earlierProduct = L"Veltrano 7.04c";
     log.earlierEntries.push_back(Entry(EntryKind::Folder, L"C:\\Program Files\\Corvenna"));
     log.earlierEntries.push_back(Entry(EntryKind::Folder, program));
@@ -94,7 +93,7 @@ TEST_F(LogFile, UpdateIsWrittenByteForByte) {
 }
 
 TEST_F(LogFile, FirstInstallationIsWrittenByteForByte) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.entries.push_back(Entry(EntryKind::Folder, L"C:\\V"));
     log.entries.push_back(Entry(EntryKind::File, L"C:\\V\\a.dat", false, 4));
     const std::wstring path = scratch / L"Uninstall.ulog";
@@ -114,7 +113,7 @@ TEST_F(LogFile, FirstInstallationIsWrittenByteForByte) {
 TEST_F(LogFile, LoadThenCommitWritesTheSameEntries) {
     const std::wstring install = scratch.Folder(L"Program");
     const std::wstring group = scratch.Folder(L"Group");
-    CUninstallLog first;
+    CUninstallLog first(test::VeltranoRecord());
     first.entries.push_back(Entry(EntryKind::Folder, install));
     first.entries.push_back(Entry(EntryKind::File, install + L"\\Veltrano.exe", true, 1));
     first.entries.push_back(Entry(EntryKind::File, install + L"\\My data.dat", false, 3));
@@ -126,10 +125,10 @@ TEST_F(LogFile, LoadThenCommitWritesTheSameEntries) {
     const std::wstring written = scratch / L"first.ulog";
     ASSERT_TRUE(first.Commit(written, install, group));
 
-    CUninstallLog second;
-    second.Load(written);
-    EXPECT_EQ(second.installPath, install);
-    EXPECT_EQ(second.shortcutPath, group);
+    CUninstallLog second(test::VeltranoRecord());
+    const RecordedFolders folders = second.Load(written);
+    EXPECT_EQ(folders.installFolder, install);
+    EXPECT_EQ(folders.startMenuFolder, group);
     EXPECT_EQ(second.earlierProduct, L"Veltrano 7.04d");
     ASSERT_EQ(second.earlierEntries.size(), 8u);
     EXPECT_EQ(second.earlierEntries.front().path, install);
@@ -168,36 +167,33 @@ TEST_F(LogFile, LoadStopsAtTheFirstLineOutsideTheFormat) {
         lines.push_back(L"0000:00ff:1 -- C:\\A");
         lines.push_back(c.line);
         lines.push_back(L"0002:00ff:1 -- C:\\C");
-        CUninstallLog log;
-        log.Load(WriteLog(L"stop.ulog", lines));
+        CUninstallLog log(test::VeltranoRecord());
+        const RecordedFolders folders = log.Load(WriteLog(L"stop.ulog", lines));
         EXPECT_EQ(log.earlierEntries.size(), c.kept) << c.what;
         EXPECT_EQ(log.earlierEntries.front().path, L"C:\\A") << c.what;
-        EXPECT_EQ(log.installPath, folder) << c.what;
+        EXPECT_EQ(folders.installFolder, folder) << c.what;
         EXPECT_EQ(log.earlierProduct, L"Veltrano 7.04c") << c.what;
     }
 
     std::vector<std::wstring> notComment = Header(folder, folder);
     notComment.insert(notComment.begin(), L"0000:00ff:1 -- C:\\A");
-    CUninstallLog log;
-    log.installPath = L"stale";
-    log.Load(WriteLog(L"nocomment.ulog", notComment));
+    CUninstallLog log(test::VeltranoRecord());
+    const RecordedFolders folders = log.Load(WriteLog(L"nocomment.ulog", notComment));
     EXPECT_TRUE(log.earlierEntries.empty());
-    EXPECT_EQ(log.installPath, L"");
+    EXPECT_EQ(folders.installFolder, L"");
     EXPECT_EQ(log.earlierProduct, L"");
 
-    log.shortcutPath = L"stale";
-    log.Load();
-    EXPECT_EQ(log.shortcutPath, L"");
+    EXPECT_EQ(log.Load().startMenuFolder, L"");
     log.Load(scratch / L"missing.ulog");
     EXPECT_TRUE(log.earlierEntries.empty());
 }
 
 TEST_F(LogFile, VanishedFoldersAreNotOffered) {
     const std::wstring group = scratch.Folder(L"Group");
-    CUninstallLog log;
-    log.Load(WriteLog(L"gone.ulog", Header(scratch / L"Gone", group)));
-    EXPECT_EQ(log.installPath, L"");
-    EXPECT_EQ(log.shortcutPath, group);
+    CUninstallLog log(test::VeltranoRecord());
+    const RecordedFolders folders = log.Load(WriteLog(L"gone.ulog", Header(scratch / L"Gone", group)));
+    EXPECT_EQ(folders.installFolder, L"");
+    EXPECT_EQ(folders.startMenuFolder, group);
 }
 
 TEST_F(LogFile, AnsiLogReadsLikeUtf16) {
@@ -222,11 +218,10 @@ TEST_F(LogFile, AnsiLogReadsLikeUtf16) {
     const std::wstring ansiPath = scratch / L"ansi.ulog";
     WriteBytes(ansiPath, ansi);
 
-    CUninstallLog fromUtf16;
+    CUninstallLog fromUtf16(test::VeltranoRecord());
     fromUtf16.Load(WriteLog(L"utf16.ulog", lines));
-    CUninstallLog fromAnsi;
-    fromAnsi.Load(ansiPath);
-    EXPECT_EQ(fromAnsi.installPath, folder);
+    CUninstallLog fromAnsi(test::VeltranoRecord());
+    EXPECT_EQ(fromAnsi.Load(ansiPath).installFolder, folder);
     EXPECT_EQ(fromAnsi.earlierProduct, fromUtf16.earlierProduct);
     ASSERT_EQ(fromAnsi.earlierEntries.size(), lines.size() - 6);
     ASSERT_EQ(fromUtf16.earlierEntries.size(), lines.size() - 6);
@@ -249,7 +244,7 @@ TEST_F(LogFile, MergeKeepsOneEntryPerFileAndPerKind) {
     for (wchar_t& c : shouted) c = static_cast<wchar_t>(::towupper(c));
     shouted.replace(shouted.size() - 5, 5, L"F.DLL");
 
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.earlierEntries.push_back(Entry(EntryKind::Folder, L"C:\\Earlier"));
     log.earlierEntries.push_back(Entry(EntryKind::File, dll, true, 0));
     log.earlierEntries.push_back(Entry(EntryKind::File, L"C:\\Gone\\f.dll", true, 0));
@@ -276,7 +271,7 @@ TEST_F(LogFile, CommitReplacesAReadOnlyLogAndLeavesItReadOnly) {
     const std::wstring path = scratch / L"Uninstall.ulog";
     WriteBytes(path, "earlier");
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.entries.push_back(Entry(EntryKind::Folder, L"C:\\V"));
     ASSERT_TRUE(log.Commit(path, L"C:\\V", L""));
     EXPECT_EQ(LogLines(path).back(), L"0000:00ff:1 -- C:\\V");
@@ -297,7 +292,7 @@ TEST_F(LogFile, FailedWriteKeepsTheEarlierLog) {
     // A log that cannot be created: still false, the earlier one untouched, backups discarded.
     ASSERT_TRUE(::CreateDirectoryW(partial.c_str(), nullptr));
     const std::wstring backup = scratch.File(L"cv1.tmp", "backup");
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.entries.push_back(Entry(EntryKind::File, L"C:\\V\\a.dll"));
     log.entries.back().backupPath = backup;
     EXPECT_FALSE(log.Commit(path, L"C:\\V", L""));
@@ -315,7 +310,7 @@ TEST_F(LogFile, FullDiskKeepsTheEarlierLog) {
     WriteBytes(path, "earlier");
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
     const std::wstring backup = scratch.File(L"cv2.tmp", "backup");
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.entries.push_back(Entry(EntryKind::File, L"C:\\V\\a.dll"));
     log.entries.back().backupPath = backup;
     const bool written = log.Commit(path, L"C:\\V", L"");
@@ -332,7 +327,7 @@ TEST_F(LogFile, FullDiskKeepsTheEarlierLog) {
 }
 
 TEST_F(LogFile, CompleteLastOnlyCompletesWhatWasAnnounced) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     log.AddDirectXRuntime();
     EXPECT_TRUE(log.pending);
     log.CompleteLast(true, std::wstring(L"Mise \u00e0 jour de DirectX..."));

@@ -173,8 +173,8 @@ TEST(LogText, ParserReadsHeaderAndEntries) {
     EXPECT_EQ(taken, lines.size());
     EXPECT_EQ(log.version, 1);
     EXPECT_EQ(log.earlierProduct, L"Veltrano 7.04c");
-    EXPECT_EQ(log.installPath, L"C:\\V");
-    EXPECT_EQ(log.shortcutPath, L"C:\\S");
+    EXPECT_EQ(log.installFolder, L"C:\\V");
+    EXPECT_EQ(log.startMenuFolder, L"C:\\S");
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries.back().path, L"C:\\V\\Veltrano.exe");
     EXPECT_EQ(log.entries.back().subtype, 1);
@@ -186,7 +186,7 @@ TEST(LogText, ParserStopsWhereTheFormatEnds) {
         std::size_t line;        // replaced line
         const wchar_t* text;     // its text
         std::size_t entries;     // entries kept
-        bool headerFolders;      // installPath read
+        bool headerFolders;      // installFolder read
     };
     const Case cases[] = {
         {"first line no comment", 0, L"0000:00ff:1 -- C:\\A\r\n", 0, false},
@@ -206,7 +206,7 @@ TEST(LogText, ParserStopsWhereTheFormatEnds) {
         lines[c.line] = c.text;
         const LoadedLog log = Parse(lines);
         EXPECT_EQ(log.entries.size(), c.entries) << c.what;
-        EXPECT_EQ(log.installPath.has_value(), c.headerFolders) << c.what;
+        EXPECT_EQ(log.installFolder.has_value(), c.headerFolders) << c.what;
     }
 }
 

@@ -1,29 +1,21 @@
-// Small helpers of the record tests: file bytes, UTF-16 logs, entries, the temporary folder.
+// Small helpers of the record tests: UTF-16 logs, entries, the temporary folder.
 #pragma once
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "records/uninstall_log_entry.h"
+#include "tests/common/file_bytes.h"
 #include "tests/common/scratch_folder.h"
 
 namespace records_test {
 
-inline std::string ReadBytes(const std::wstring& path) {
-    std::ifstream file(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // The memory of the wide text as it is (UTF-16LE on Windows), after FF FE.
 inline std::string Utf16File(const std::wstring& text) {

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "app/product.h"
 #include "records/uninstall_log.h"
 #include "support/registry.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/veltrano_record.h"
 #include "tests/records/records_test_util.h"
 
 namespace {
@@ -23,7 +23,6 @@ bool RunningUnderWine() {
 class RegistryBackup : public ::testing::Test {
 protected:
     void SetUp() override {
-        productId = VeltranoProductId;
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, ProductKey);
     }
     void TearDown() override {
@@ -42,9 +41,7 @@ protected:
         return key;
     }
     static void Set(HKEY key, const wchar_t* name, const std::wstring& text) {
-        ASSERT_EQ(::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
+        ASSERT_NO_THROW(cv::reg_write_string(key, name, text));
     }
     static std::optional<std::wstring> Value(const wchar_t* name) {
         const cv::reg_key key = cv::reg_open_key(HKEY_LOCAL_MACHINE, ProductKey);
@@ -77,7 +74,7 @@ protected:
 };
 
 TEST_F(RegistryBackup, FirstInstallationRollbackDeletesTheKey) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     RecordAndWrite(log);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries.back().kind, EntryKind::UninstallKey);
@@ -89,7 +86,7 @@ TEST_F(RegistryBackup, FirstInstallationRollbackDeletesTheKey) {
 }
 
 TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     RecordAndWrite(log);
     const std::wstring path = scratch / L"Uninstall.ulog";
     ASSERT_TRUE(log.Commit(path, L"C:\\New", L""));
@@ -100,7 +97,7 @@ TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
 
 TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
     MakeEarlierKey();
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     RecordAndWrite(log);
     const std::wstring hive = log.entries.back().backupPath;
     ASSERT_FALSE(hive.empty());
@@ -121,7 +118,7 @@ TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
 
 TEST_F(RegistryBackup, UpdateCommitDeletesTheHiveAndKeepsTheNewValues) {
     MakeEarlierKey();
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     RecordAndWrite(log);
     const std::wstring hive = log.entries.back().backupPath;
     ASSERT_TRUE(Exists(hive));
@@ -136,7 +133,7 @@ TEST_F(RegistryBackup, UpdateCommitDeletesTheHiveAndKeepsTheNewValues) {
 TEST_F(RegistryBackup, ExistingKeyThatCouldNotBeSavedStaysOnRollback) {
     MakeEarlierKey();
     const std::wstring over = FolderOfLength(scratch, 247, L'k');
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     {
         const TempFolderOverride temp(over);
         RecordAndWrite(log);

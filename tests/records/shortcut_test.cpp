@@ -6,16 +6,18 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include "app/product.h"
-#include "records/com_ptr.h"
 #include "records/shortcut.h"
 #include "records/uninstall_log.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/shell_link.h"
+#include "tests/common/veltrano_record.h"
 #include "tests/records/records_test_util.h"
 
 namespace {
 
 using namespace records_test;
+using test::LinkContent;
+using test::ReadLink;
 
 std::wstring SpecialFolder(int csidl) {
     wchar_t folder[MAX_PATH] = {};
@@ -23,35 +25,9 @@ std::wstring SpecialFolder(int csidl) {
     return folder;
 }
 
-struct LinkContent {
-    std::wstring target;
-    std::wstring workingFolder;
-};
-
-// What the link at path points to, read back through the shell's link object.
-std::optional<LinkContent> ReadLink(const std::wstring& path) {
-    const ComApartment apartment;
-    unique_com<IShellLinkW> link;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  reinterpret_cast<void**>(link.put())))) {
-        return std::nullopt;
-    }
-    unique_com<IPersistFile> file;
-    if (FAILED(link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.put()))) ||
-        FAILED(file.get()->Load(path.c_str(), STGM_READ))) {
-        return std::nullopt;
-    }
-    wchar_t target[MAX_PATH] = {};
-    wchar_t working[MAX_PATH] = {};
-    link.get()->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
-    link.get()->GetWorkingDirectory(working, MAX_PATH);
-    return LinkContent{target, working};
-}
-
 class Shortcuts : public ::testing::Test {
 protected:
     void SetUp() override {
-        productId = VeltranoProductId;
         makerGroup = SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna";
         group = makerGroup + L"\\Veltrano 7";
         desktop = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
@@ -65,21 +41,11 @@ protected:
         ::DeleteFileW((desktop + L"\\Veltrano 7.04d.lnk").c_str());
     }
 
-    // The shortcut step's records for the three links: announce, create, complete.
-    void Make(CUninstallLog& log, int which, const std::wstring& folder, const std::wstring& target,
-              const std::wstring& name) {
-        log.AddShortcut(which, folder);
-        std::wstring link;
-        if (CreateShortcut(target, folder, name, &link)) {
-            log.CompleteLast(true, link);
-        } else {
-            log.CompleteLast(false);
-        }
-    }
+    // The shortcut step's three links, each made and recorded as the step makes it.
     void MakeAll(CUninstallLog& log, const std::wstring& groupFolder) {
-        Make(log, 0, groupFolder, program, L"Veltrano 7.04d");
-        Make(log, 1, groupFolder, uninstaller, L"Uninstall Veltrano");
-        Make(log, 2, desktop, program, L"Veltrano 7.04d");
+        MakeRecordedShortcut(log, EntryKind::MenuShortcut, groupFolder, program, L"Veltrano 7.04d");
+        MakeRecordedShortcut(log, EntryKind::UninstallShortcut, groupFolder, uninstaller, L"Uninstall Veltrano");
+        MakeRecordedShortcut(log, EntryKind::DesktopShortcut, desktop, program, L"Veltrano 7.04d");
     }
     // An earlier installation's program-group link, as its log recorded it.
     std::wstring EarlierMenuLink(CUninstallLog& log) {
@@ -96,7 +62,7 @@ protected:
 
 TEST_F(Shortcuts, ThreeLinksAreMadeAndRecorded) {
     ASSERT_FALSE(Exists(makerGroup));
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     MakeAll(log, group);
 
     std::vector<std::pair<EntryKind, std::wstring>> recorded;
@@ -130,7 +96,7 @@ TEST_F(Shortcuts, ThreeLinksAreMadeAndRecorded) {
 
 TEST_F(Shortcuts, UnwritableGroupFolderFailsOnlyTheGroupLinks) {
     const std::wstring blocked = scratch.File(L"Group");  // a file where the folder should be
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     MakeAll(log, blocked);
     ASSERT_EQ(log.entries.size(), 3u);
     auto entry = log.entries.begin();
@@ -152,9 +118,9 @@ TEST_F(Shortcuts, UnwritableGroupFolderFailsOnlyTheGroupLinks) {
 }
 
 TEST_F(Shortcuts, UpdateReplacesTheEarlierLink) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     const std::wstring earlier = EarlierMenuLink(log);
-    Make(log, 0, group, program, L"Veltrano 7.04d");
+    MakeRecordedShortcut(log, EntryKind::MenuShortcut, group, program, L"Veltrano 7.04d");
     const std::wstring staged = log.entries.back().backupPath;
     ASSERT_FALSE(staged.empty());
     EXPECT_FALSE(Exists(earlier)) << "moved aside when the new link was announced";
@@ -168,9 +134,9 @@ TEST_F(Shortcuts, UpdateReplacesTheEarlierLink) {
 }
 
 TEST_F(Shortcuts, RolledBackUpdatePutsTheEarlierLinkAtTheNewName) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     const std::wstring earlier = EarlierMenuLink(log);
-    Make(log, 0, group, program, L"Veltrano 7.04d");
+    MakeRecordedShortcut(log, EntryKind::MenuShortcut, group, program, L"Veltrano 7.04d");
     log.Rollback();
     const std::optional<LinkContent> content = ReadLink(group + L"\\Veltrano 7.04d.lnk");
     ASSERT_TRUE(content);
@@ -180,11 +146,11 @@ TEST_F(Shortcuts, RolledBackUpdatePutsTheEarlierLinkAtTheNewName) {
 
 // Without a new link the staged earlier one would have nowhere to go: it goes back to its own path.
 TEST_F(Shortcuts, EarlierLinkReturnsWhenItsReplacementFailed) {
-    CUninstallLog log;
+    CUninstallLog log(test::VeltranoRecord());
     const std::wstring earlier = EarlierMenuLink(log);
     // A folder in the way of the new link makes its creation fail.
     ASSERT_TRUE(::CreateDirectoryW((group + L"\\Veltrano 7.04d.lnk").c_str(), nullptr));
-    Make(log, 0, group, program, L"Veltrano 7.04d");
+    MakeRecordedShortcut(log, EntryKind::MenuShortcut, group, program, L"Veltrano 7.04d");
     ASSERT_FALSE(log.entries.back().flag);
     ASSERT_FALSE(Exists(earlier));
     log.Rollback();

@@ -118,6 +118,19 @@ TEST(SystemLibraries, LoadedFromTheSystemAndMissingOnesNull) {
     EXPECT_NE(cv::system_module(L"advapi32.dll"), nullptr);
 }
 
+TEST(QuoteSpaces, QuotedOnlyWithABlankAtAnyLength) {
+    const std::wstring longFolder = L"C:\\Long Folder\\" + std::wstring(260 - 15, L'v');
+    const struct {
+        std::wstring path, quoted;
+    } cases[] = {
+        {L"C:\\Apps\\Veltrano.exe", L"C:\\Apps\\Veltrano.exe"},
+        {L"C:\\Program Files\\V.exe", L"\"C:\\Program Files\\V.exe\""},
+        {L"", L""},
+        {longFolder, L"\"" + longFolder + L"\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cv::quote_spaces(c.path), c.quoted);
+}
+
 TEST(KnownFolders, ResolvedWithoutCreatingAndFailuresThrow) {
     wchar_t common[MAX_PATH] = {};
     ASSERT_EQ(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common), S_OK);

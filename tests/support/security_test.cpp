@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/handles.h"
@@ -33,8 +34,8 @@ TEST(Security, LateBoundFunctions) {
     try {
         cv::advapi_function("CvNoSuchFunction");
         FAIL() << "no exception";
-    } catch (long error) {
-        EXPECT_EQ(error, E_NOTIMPL);
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), E_NOTIMPL);
     }
 }
 
@@ -325,8 +326,8 @@ TEST_F(GrantOnFile, MissingPathRaisesItsError) {
     try {
         cv::grant_users_access((scratch / L"missing").c_str(), FILE_ALL_ACCESS, 0);
         FAIL() << "no exception";
-    } catch (long error) {
-        EXPECT_EQ(error, cv::hresult_from_win32(ERROR_FILE_NOT_FOUND));
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), cv::hresult_from_win32(ERROR_FILE_NOT_FOUND));
     }
 }
 

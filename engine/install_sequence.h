@@ -1,0 +1,41 @@
+// The install sequence: the one operation that changes the machine, from the payload to the
+// committed record, reported through its progress interface.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "app/install_context.h"
+#include "engine/extraction_handlers.h"
+#include "engine/install_progress.h"
+
+// Where the sequence reads the payload from; empty: the executable's payload resource.
+using PayloadSource = std::function<std::unique_ptr<std::istream>()>;
+
+class InstallSequence {
+public:
+    InstallSequence(InstallContext& context, InstallProgress& progress, PayloadSource payloadSource = {});
+
+    // The whole installation; true when it succeeded. Every other exit, an exception included,
+    // leaves the machine as it found it.
+    bool Run();
+
+private:
+    std::unique_ptr<std::istream> OpenPayload() const;
+    // The steps after the extraction; each reports its own result and never stops the run.
+    void ShortcutStep();
+    void DirectXRuntimeStep(const std::wstring& tempFolder);
+    // The product's Uninstall entry; true when its name and removal command were written.
+    bool WriteUninstallKey();
+    // The program's path under the maker's key; true when it was written.
+    bool WriteProductPath();
+    // The product's own registration run; true when it ended with its success code.
+    bool LaunchProductRegistration();
+
+    InstallContext& m_context;
+    InstallProgress& m_progress;
+    PayloadSource m_payloadSource;
+    ExtractedPrograms m_programs;
+};

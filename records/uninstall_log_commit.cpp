@@ -1,0 +1,42 @@
+// Commit: the earlier entries merged, the log written, the backups discarded.
+#include "records/uninstall_log.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "records/file_placement.h"
+#include "records/log_file.h"
+#include "support/paths.h"
+
+namespace {
+
+bool Supersedes(const UninstallLogEntry& current, const UninstallLogEntry& earlier) {
+    return current.kind == earlier.kind &&
+           (earlier.kind >= EntryKind::MenuShortcut || cv::same_path(earlier.path, current.path));
+}
+
+}  // namespace
+
+bool CUninstallLog::Commit(const std::wstring& logPath, const std::wstring& installFolder,
+                           const std::wstring& shortcutFolder) {
+    while (!earlierEntries.empty()) {
+        const auto earlier = std::prev(earlierEntries.end());
+        const bool dropped = std::any_of(entries.begin(), entries.end(),
+                                         [&](const UninstallLogEntry& current) {
+                                             return Supersedes(current, *earlier);
+                                         });
+        if (dropped) {
+            earlierEntries.erase(earlier);
+        } else {
+            entries.splice(entries.begin(), earlierEntries, earlier);
+        }
+    }
+
+    std::vector<std::wstring> lines = LogHeaderLines(product.title, earlierProduct, installFolder, shortcutFolder);
+    std::size_t index = 0;
+    for (const UninstallLogEntry& entry : entries) lines.push_back(LogEntryLine(index++, entry, product.keyName));
+    const bool written = WriteLogFile(logPath, lines);
+
+    for (UninstallLogEntry& entry : entries) DiscardBackup(entry);
+    return written;
+}

@@ -1,0 +1,23 @@
+// Reading an earlier installation's log into the record.
+#include "records/uninstall_log.h"
+
+#include <shlwapi.h>
+
+#include "records/log_file.h"
+
+namespace {
+
+std::wstring ExistingFolder(const std::optional<std::wstring>& folder) {
+    return folder && ::PathIsDirectoryW(folder->c_str()) ? *folder : std::wstring();
+}
+
+}  // namespace
+
+RecordedFolders CUninstallLog::Load(const std::optional<std::wstring>& logPath) {
+    if (!logPath) return {};
+    std::optional<LoadedLog> log = ReadLogFile(*logPath);
+    if (!log) return {};
+    earlierProduct = log->earlierProduct;
+    earlierEntries.splice(earlierEntries.end(), log->entries);
+    return {ExistingFolder(log->installFolder), ExistingFolder(log->startMenuFolder)};
+}
