@@ -5,7 +5,8 @@
 # Prints the medians, the peak working sets and private bytes, and in its last lines the ratios
 # and the memory figures against their targets.
 #   tools/bench/run-install-benchmark.sh [runs]     (default 5; build folder build/bench,
-#                                                    or $CV_BENCH_BUILD)
+#                                                    or $CV_BENCH_BUILD; CV_BENCH_LARGE=0
+#                                                    leaves the ten-times payload out)
 # Installs Debian's nsis package when makensis is missing (as root).
 set -euo pipefail
 
@@ -54,7 +55,7 @@ for run in $(seq "$runs"); do
   for which in a b c; do measure "$which" "$run"; done
 done
 # Memory only: the installer's must not grow with the payload.
-measure x 1
+[ "${CV_BENCH_LARGE:-1}" = 0 ] || measure x 1
 echo "load after: $(uptime)"
 
 python3 - "$results" "${name[a]}" "${name[b]}" "${name[c]}" "${name[x]}" <<'PY'
@@ -69,7 +70,7 @@ MiB = 2**20
 median = {w: statistics.median(r[0] for r in runs) for w, runs in figures.items()}
 peak = {w: max(r[1] for r in runs) / MiB for w, runs in figures.items()}
 private = {w: max(r[2] for r in runs) / MiB for w, runs in figures.items()}
-for w in "abcx":
+for w in [w for w in "abcx" if w in figures]:
     times = " ".join(f"{r[0]:.2f}" for r in figures[w])
     print(f"({w}) {names[w]:<42} median {median[w]:6.2f} s   runs {times}   "
           f"peak working set {peak[w]:.1f} MiB   peak private bytes {private[w]:.1f} MiB")
@@ -77,6 +78,7 @@ print(f"a/b = {median['a'] / median['b']:.2f}   (target at most 1.15)")
 print(f"a/c = {median['a'] / median['c']:.2f}   (target at most 1.75)")
 print(f"installer's peak private bytes {private['a']:.1f} MiB   (target at most 8 MiB)")
 print(f"installer's peak working set less the floor's {peak['a'] - peak['b']:+.1f} MiB   (target at most 4 MiB)")
-print(f"ten-times payload less the demo's: peak working set {peak['x'] - peak['a']:+.1f} MiB, "
-      f"peak private bytes {private['x'] - private['a']:+.1f} MiB   (target at most 1 MiB each)")
+if "x" in figures:
+    print(f"ten-times payload less the demo's: peak working set {peak['x'] - peak['a']:+.1f} MiB, "
+          f"peak private bytes {private['x'] - private['a']:+.1f} MiB   (target at most 1 MiB each)")
 PY
