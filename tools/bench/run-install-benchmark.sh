@@ -45,7 +45,8 @@ measure() {
   local which=$1 run=$2 log=$bench/run-$1-$2.log line
   # shellcheck disable=SC2086
   CV_FRESH_PREFIX=1 tools/wine-run.sh "$(windows "$bin/measure_process.exe")" ${command[$which]} >"$log" 2>&1 || true
-  line=$(grep -a '^measure:' "$log" || echo "measure: failed")
+  # Wine ends the line with CR LF.
+  line=$(grep -a '^measure:' "$log" | tr -d '\r' || echo "measure: failed")
   echo "$which $run $line   load $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$results"
   case $line in *" exit=0"*) ;; *) echo "run $which $run failed, see $log" >&2; exit 1 ;; esac
 }
