@@ -130,6 +130,7 @@ entry_file archive_sink::open_entry(const std::wstring& path) {
 }
 
 void archive_sink::grant_shared_folders(const std::wstring& parent) {
+    if (parent == walked_parent_) return;
     for (auto& folder : shared_folders_) {
         if (folder.handled) continue;
         boost::system::error_code ignored;
@@ -142,6 +143,7 @@ void archive_sink::grant_shared_folders(const std::wstring& parent) {
             break;
         }
     }
+    walked_parent_ = parent;
 }
 
 }  // namespace cv

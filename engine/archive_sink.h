@@ -68,6 +68,9 @@ private:
     std::string table_;                 // header and table of contents while they arrive
     std::optional<entry_file> output_;  // the current entry's file
     std::vector<shared_folder> shared_folders_;
+    // The last folder whose parents were compared with the shared folders: the files of one
+    // folder come one after another, and each comparison opens both folders.
+    std::wstring walked_parent_;
 };
 
 }  // namespace cv

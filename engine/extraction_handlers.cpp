@@ -39,7 +39,16 @@ result CExtractionHandlers::operator()(const cv::notification& event) {
             if constexpr (std::is_same_v<T, cv::notification::error>) return OnError(value.code, value.path);
         },
         event.value);
-    progress_.PumpMessages();
+    const bool block = std::holds_alternative<cv::notification::progress>(event.value) ||
+                       std::holds_alternative<cv::notification::entry_begin>(event.value) ||
+                       std::holds_alternative<cv::notification::entry_end>(event.value);
+    const bool hold = block && !detailsPace_.Due();
+    progress_.HoldDetails(hold);
+    if (!hold) detailsPace_.Kept();
+    if (!block || pumpPace_.Due()) {
+        progress_.PumpMessages();
+        pumpPace_.Kept();
+    }
     return answer;
 }
 
@@ -118,7 +127,10 @@ result CExtractionHandlers::OnEntryEnd(const cv::archive_entry& entry) {
 }
 
 result CExtractionHandlers::OnProgress(std::uint64_t done, std::uint64_t total) {
-    progress_.Percent(ProgressPercent(done, total));
+    // A bar set to where it stands still costs a message.
+    const int percent = ProgressPercent(done, total);
+    if (percent != percent_) progress_.Percent(percent);
+    percent_ = percent;
     return result::proceed;
 }
 

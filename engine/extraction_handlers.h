@@ -10,6 +10,7 @@
 #include "app/install_context.h"
 #include "engine/install_progress.h"
 #include "engine/notification.h"
+#include "engine/pace.h"
 #include "engine/temp_files.h"
 
 // What the extraction leaves to the later steps: where the program and the uninstaller went.
@@ -20,11 +21,26 @@ struct ExtractedPrograms {
 
 class CExtractionHandlers {
 public:
+    // Each append to the details log has the edit control lay its text out again, and each
+    // pump costs more than a block's decompression: the log takes the files' lines in batches,
+    // and the window processes its messages often enough to answer at once and move the bar
+    // smoothly, not after every block of 4096 bytes.
+    static constexpr std::chrono::milliseconds DetailsPeriod{200};
+    static constexpr std::chrono::milliseconds PumpPeriod{20};
+
     CExtractionHandlers(InstallContext& context, InstallProgress& progress, std::istream& payload,
                         ExtractedPrograms& programs, TempFolder& tempFolder)
-        : context_(context), progress_(progress), payload_(payload), programs_(programs), tempFolder_(tempFolder) {}
+        : context_(context),
+          progress_(progress),
+          payload_(payload),
+          programs_(programs),
+          tempFolder_(tempFolder),
+          detailsPace_(DetailsPeriod),
+          pumpPace_(PumpPeriod) {}
 
-    // Dispatches to the handler of the notification, then lets the window process its messages.
+    // Dispatches to the handler of the notification, then lets the details log take the lines
+    // that waited and the window process its messages: at the start and the end, and at their
+    // paces in between.
     cv::notification::result operator()(const cv::notification& event);
 
     cv::notification::result OnStarted();
@@ -40,4 +56,7 @@ private:
     std::istream& payload_;
     ExtractedPrograms& programs_;
     TempFolder& tempFolder_;
+    Pace detailsPace_;
+    Pace pumpPace_;
+    int percent_ = -1;
 };

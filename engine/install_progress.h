@@ -17,6 +17,9 @@ public:
     virtual void Separator() = 0;
     // Ends the current details line with the step's result.
     virtual void StepResult(bool succeeded) = 0;
+    // While held, the texts of Details and StepResult may wait and reach the log together when
+    // the hold ends: each append has the log lay its text out again. By default they never wait.
+    virtual void HoldDetails(bool) {}
     // The progress bar, shown from the first call on.
     virtual void Percent(int percent) = 0;
     // Lets the window process its waiting messages between two steps.

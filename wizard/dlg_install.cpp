@@ -82,18 +82,34 @@ void CDlgInstall::AppendLog(std::wstring text, bool separator) {
     m_log.LineScroll(1);
 }
 
-bool CDlgInstall::Install() { return InstallSequence(m_context, *this, m_payloadSource).Run(); }
+bool CDlgInstall::Install() {
+    const bool done = InstallSequence(m_context, *this, m_payloadSource).Run();
+    HoldDetails(false);
+    return done;
+}
 
 void CDlgInstall::Status(const std::wstring& text) { SetDlgItemText(IDC_STATUS, text); }
 
 void CDlgInstall::FileStatus(const std::wstring& text) { ::PathSetDlgItemPathW(m_hWnd, IDC_STATUS, text.c_str()); }
 
-void CDlgInstall::Details(const std::wstring& text) { AppendLog(text, false); }
+void CDlgInstall::Details(const std::wstring& text) {
+    if (m_detailsHeld)
+        m_heldDetails += text;
+    else
+        AppendLog(text, false);
+}
 
 void CDlgInstall::Separator() { AppendLog(std::wstring(), true); }
 
 void CDlgInstall::StepResult(bool succeeded) {
-    AppendLog(LoadLocalizedString(succeeded ? msg::StepOk : msg::StepFailed) + LineEnd, false);
+    Details(LoadLocalizedString(succeeded ? msg::StepOk : msg::StepFailed) + LineEnd);
+}
+
+void CDlgInstall::HoldDetails(bool hold) {
+    m_detailsHeld = hold;
+    if (hold || m_heldDetails.empty()) return;
+    AppendLog(m_heldDetails, false);
+    m_heldDetails.clear();
 }
 
 void CDlgInstall::Percent(int percent) {

@@ -41,10 +41,13 @@ private:
     void Details(const std::wstring& text) override;
     void Separator() override;
     void StepResult(bool succeeded) override;
+    void HoldDetails(bool hold) override;
     void Percent(int percent) override;
     void PumpMessages() override;
     HWND OwnerWindow() const override;
 
     InstallContext& m_context;
     PayloadSource m_payloadSource;
+    bool m_detailsHeld = false;
+    std::wstring m_heldDetails;
 };

@@ -1,6 +1,6 @@
 // The install sequence without a window: what it reports through its progress interface and
 // what it leaves on the machine, on success, on a damaged payload and on a throw after the
-// extraction. Writes the Uninstall and maker's keys: runs in a prefix of its own.
+// extraction; the log's lines that a display holds back. Writes the Uninstall and maker's keys: runs in a prefix of its own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -53,12 +53,41 @@ PayloadSource PayloadOf(const std::string& bytes) {
     return [bytes] { return std::make_unique<std::istringstream>(bytes, std::ios::in | std::ios::binary); };
 }
 
-std::string ProgramsPayload() {
-    return test::Bzip2(test::ArchiveBytes({
+std::string ProgramsArchive() {
+    return test::ArchiveBytes({
         {L"Veltrano.exe", L"<InstallPath>", "not a program", cv::program},
         {L"Uninstall.exe", L"<InstallPath>", "not an uninstaller", cv::uninstaller},
-    }));
+    });
 }
+
+std::string ProgramsPayload() { return test::Bzip2(ProgramsArchive()); }
+
+// A display that holds the log's texts while the sequence asks it to, as the progress page does.
+class HoldingProgress : public RecordedProgress {
+public:
+    void Details(const std::wstring& text) override { Take(text); }
+    void StepResult(bool succeeded) override {
+        Take(succeeded ? L"<ok>\r\n" : L"<failed>\r\n");
+        RecordedProgress::StepResult(succeeded);
+    }
+    void HoldDetails(bool hold) override {
+        held = hold;
+        if (hold) return;
+        log += waiting;
+        waiting.clear();
+    }
+
+    bool held = false;
+    std::wstring given;    // every text, in the order given
+    std::wstring waiting;  // held back
+    std::wstring log;      // what reached the log
+
+private:
+    void Take(const std::wstring& text) {
+        given += text;
+        (held ? waiting : log) += text;
+    }
+};
 
 bool TempRunFolderLeft() {
     wchar_t temp[MAX_PATH] = {};
@@ -172,5 +201,24 @@ TEST_F(Sequence, ATemporaryFolderNameThatDoesNotFitFailsTheInstallation) {
         EXPECT_EQ(::GetFileAttributesW((scratch / L"Corvenna").c_str()), INVALID_FILE_ATTRIBUTES) << length;
     }
 }
+
+// The files' lines may wait for the log while the extraction runs, but the log has every one
+// of them, in order, once the sequence is done: after a success and after a failed file.
+class HeldDetails : public Sequence, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldDetails, TheLogHasEveryLineInOrderWhenTheSequenceEnds) {
+    const bool damaged = GetParam();
+    std::string archive = ProgramsArchive();
+    if (damaged) archive.back() ^= 0x55;  // the last file's checksum fails after it was written
+    HoldingProgress holding;
+    InstallSequence sequence(context, holding, PayloadOf(test::Bzip2(archive)));
+    EXPECT_EQ(sequence.Run(), !damaged);
+    EXPECT_FALSE(holding.held);
+    EXPECT_EQ(holding.log, holding.given);
+    EXPECT_NE(holding.given.find(L"Uninstall.exe"), std::wstring::npos);
+    EXPECT_EQ(holding.results.back(), !damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(SuccessAndFailure, HeldDetails, ::testing::Bool());
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Where the test host's installation spends its time: one run in a fresh prefix with Wine's
-# time-stamped traces of module loads, the progress bar and the details log, cut into phases.
+# time-stamped traces of module loads, the progress bar and the details log, cut into phases;
+# its last lines hold the extraction pass against the verification pass and the memory figures
+# against their targets.
 # The traces slow the run a little; the benchmark itself (run-install-benchmark.sh) runs without.
 #   tools/bench/profile-install-phases.sh      (after run-install-benchmark.sh has built its folder)
 set -euo pipefail
@@ -16,6 +18,7 @@ mkdir -p "$build/bench"
 . tools/bench/wine-session.sh
 WINEDEBUG=+timestamp,+loaddll,+progress,+edit CV_FRESH_PREFIX=1 tools/wine-run.sh \
   "$(windows "$bin/measure_process.exe")" "$(windows "$bin/install_host.exe")" >/dev/null 2>"$trace" || true
+echo "load: $(uptime)"
 
 python3 - "$trace" <<'PY'
 import re, sys
@@ -25,6 +28,8 @@ measured = None
 for line in open(sys.argv[1], errors="replace"):
     if line.startswith("measure:"):
         measured = float(re.search(r"seconds=([0-9.]+)", line).group(1))
+        peak = int(re.search(r"peak_working_set=(-?[0-9]+)", line).group(1)) / 2**20
+        private = int(re.search(r"peak_private_bytes=(-?[0-9]+)", line).group(1)) / 2**20
         continue
     if not re.match(r"^\d+\.\d+:", line):
         continue
@@ -60,4 +65,10 @@ for name, start, stop in phases:
 if "x11wait" in marks:
     print(f"  of which X11 wait for a window manager (none under Xvfb)  {marks['x11wait'] - marks['teardown']:6.2f} s")
 print(f"{'whole run, timed by measure_process':<58} {measured:6.2f} s")
+verification = marks["extraction"] - marks["install"]
+extraction = marks["extracted"] - marks["extraction"]
+# The floor's extraction is a decompression plus the writing and the read-back: about 1.3 times
+# its verification pass.
+print(f"extraction pass / verification pass = {extraction / verification:.2f}   (the floor's about 1.3)")
+print(f"peak private bytes {private:.1f} MiB   (target at most 8 MiB)   peak working set {peak:.1f} MiB")
 PY

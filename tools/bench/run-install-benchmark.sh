@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The install benchmark: the test host's whole installation (a), the floor of the design (b)
 # and an NSIS 3 installer of the same files (c), each run in a fresh Wine prefix and timed
-# inside Wine by measure_process; prints the medians, the ratios and the peak working sets.
-# It runs in the mode this machine allows (tools/wine-arch.sh): all three 32-bit in a win32
-# prefix, or all three 64-bit in a win64 prefix (NSIS's amd64-unicode stubs).
+# inside Wine by measure_process; then the host once more with a payload ten times the demo's.
+# Prints the medians, the peak working sets and private bytes, and in its last lines the ratios
+# and the memory figures against their targets. It runs in the mode this machine allows
+# (tools/wine-arch.sh): all 32-bit in a win32 prefix, or all 64-bit in a win64 prefix (NSIS's
+# amd64-unicode stubs).
 #   tools/bench/run-install-benchmark.sh [runs]     (default 5; build folder build/bench-win32
-#                                                    or build/bench-win64, or $CV_BENCH_BUILD)
+#                                                    or build/bench-win64, or $CV_BENCH_BUILD;
+#                                                    CV_BENCH_LARGE=0 leaves the ten-times
+#                                                    payload out)
 # Installs Debian's nsis package when makensis is missing (as root).
 set -euo pipefail
 
@@ -26,6 +30,7 @@ fi
 [ -f "$build/CMakeCache.txt" ] ||
   CV_DEPS_PREFIX=$(tools/build-deps.sh "$triplet") cmake --preset "$cv_preset" -B "$build" >/dev/null
 cmake --build "$build" --target install_benchmark >/dev/null
+large_payload=$build/tests/engine/payload_x10.bin
 
 bench=$build/bench
 mkdir -p "$bench"
@@ -40,41 +45,52 @@ declare -A command=(
   [a]="$(windows "$bin/install_host.exe")"
   [b]="$(windows "$bin/install_floor.exe") C:\\floor-benchmark"
   [c]="$(windows "$bench/nsis_benchmark.exe") /S /D=C:\\nsis-benchmark"
+  [x]="$(windows "$bin/install_host.exe") /payload $(windows "$large_payload")"
 )
 declare -A name=([a]="host installation, $architecture" [b]="floor (decompress x2, write, read back), $architecture"
-                 [c]="NSIS 3, solid bzip2, $nsis_target")
+                 [c]="NSIS 3, solid bzip2, $nsis_target" [x]="host installation, ten-times payload, $architecture")
 
 results=$bench/results.txt
 : >"$results"
+measure() {
+  local which=$1 run=$2 log=$bench/run-$1-$2.log line
+  # shellcheck disable=SC2086
+  CV_FRESH_PREFIX=1 tools/wine-run.sh "$(windows "$bin/measure_process.exe")" ${command[$which]} >"$log" 2>&1 || true
+  # Wine ends the line with CR LF.
+  line=$(grep -a '^measure:' "$log" | tr -d '\r' || echo "measure: failed")
+  echo "$which $run $line   load $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$results"
+  case $line in *" exit=0"*) ;; *) echo "run $which $run failed, see $log" >&2; exit 1 ;; esac
+}
 echo "load before: $(uptime)"
 for run in $(seq "$runs"); do
   # One run of each in turn, so that a change of the machine's load meets all three.
-  for which in a b c; do
-    log=$bench/run-$which-$run.log
-    # shellcheck disable=SC2086
-    CV_FRESH_PREFIX=1 tools/wine-run.sh "$(windows "$bin/measure_process.exe")" ${command[$which]} >"$log" 2>&1 || true
-    line=$(grep -a '^measure:' "$log" || echo "measure: failed")
-    echo "$which $run $line" | tee -a "$results"
-    case $line in *" exit=0"*) ;; *) echo "run $which $run failed, see $log" >&2; exit 1 ;; esac
-  done
+  for which in a b c; do measure "$which" "$run"; done
 done
+# Memory only: the installer's must not grow with the payload.
+[ "${CV_BENCH_LARGE:-1}" = 0 ] || measure x 1
 echo "load after: $(uptime)"
 
-python3 - "$results" "${name[a]}" "${name[b]}" "${name[c]}" <<'PY'
+python3 - "$results" "${name[a]}" "${name[b]}" "${name[c]}" "${name[x]}" <<'PY'
 import re, statistics, sys
 figures = {}
 for line in open(sys.argv[1]):
     which, _run, rest = line.split(" ", 2)
-    seconds = float(re.search(r"seconds=([0-9.]+)", rest).group(1))
-    peak = int(re.search(r"peak_working_set=(-?[0-9]+)", rest).group(1))
-    figures.setdefault(which, []).append((seconds, peak))
-names = dict(zip("abc", sys.argv[2:]))
-median = {w: statistics.median(s for s, _ in runs) for w, runs in figures.items()}
-peak = {w: max(p for _, p in runs) for w, runs in figures.items()}
-for w in "abc":
-    times = " ".join(f"{s:.2f}" for s, _ in figures[w])
-    print(f"({w}) {names[w]:<52} median {median[w]:6.2f} s   runs {times}   peak working set {peak[w] / 2**20:.1f} MiB")
+    value = lambda name: float(re.search(name + r"=(-?[0-9.]+)", rest).group(1))
+    figures.setdefault(which, []).append((value("seconds"), value("peak_working_set"), value("peak_private_bytes")))
+names = dict(zip("abcx", sys.argv[2:]))
+MiB = 2**20
+median = {w: statistics.median(r[0] for r in runs) for w, runs in figures.items()}
+peak = {w: max(r[1] for r in runs) / MiB for w, runs in figures.items()}
+private = {w: max(r[2] for r in runs) / MiB for w, runs in figures.items()}
+for w in [w for w in "abcx" if w in figures]:
+    times = " ".join(f"{r[0]:.2f}" for r in figures[w])
+    print(f"({w}) {names[w]:<52} median {median[w]:6.2f} s   runs {times}   "
+          f"peak working set {peak[w]:.1f} MiB   peak private bytes {private[w]:.1f} MiB")
 print(f"a/b = {median['a'] / median['b']:.2f}   (target at most 1.15)")
-print(f"a/c = {median['a'] / median['c']:.2f}   (target at most 2.2)")
-print(f"installer's peak working set {peak['a'] / 2**20:.1f} MiB   (target under 16 MB)")
+print(f"a/c = {median['a'] / median['c']:.2f}   (target at most 1.75)")
+print(f"installer's peak private bytes {private['a']:.1f} MiB   (target at most 8 MiB)")
+print(f"installer's peak working set less the floor's {peak['a'] - peak['b']:+.1f} MiB   (target at most 4 MiB)")
+if "x" in figures:
+    print(f"ten-times payload less the demo's: peak working set {peak['x'] - peak['a']:+.1f} MiB, "
+          f"peak private bytes {private['x'] - private['a']:+.1f} MiB   (target at most 1 MiB each)")
 PY
