@@ -26,16 +26,8 @@ std::wstring LogOfUninstallString(const std::wstring& keyName) {
 }
 
 std::wstring LogOfThisProgram() {
-    std::wstring module(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-        if (length == 0) return {};
-        if (length < module.size()) {
-            module.resize(length);
-            return LogBeside(module);
-        }
-        module.resize(module.size() * 2);
-    }
+    const std::wstring module = cv::module_path();
+    return module.empty() ? std::wstring{} : LogBeside(module);
 }
 
 }  // namespace
