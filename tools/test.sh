@@ -17,8 +17,13 @@ display=$(tools/start-display.sh)
 export DISPLAY=$display
 trap 'tools/stop-display.sh "$DISPLAY"; WINEPREFIX=$CV_WINE_ROOT/prefix wineserver -k 2>/dev/null || true' EXIT
 # A prefix that cannot be booted, or a Wine that runs no program in it, would fail every test.
+# Its messages go to a file, not a pipe: the Wine services it starts inherit the handle and live
+# on in the warm server, and a pipe held open would keep the first test's output from ever ending.
+check_log=$(mktemp)
 status=0
-failure=$(tools/wine-run.sh cmd /c exit 0 2>&1 >/dev/null) || status=$?
+tools/wine-run.sh cmd /c exit 0 >/dev/null 2>"$check_log" || status=$?
+failure=$(cat "$check_log")
+rm -f "$check_log"
 if [ "$status" -eq 125 ]; then
   echo "test: stopped: $(tail -n 1 <<<"$failure")" >&2
   exit 1
