@@ -2,6 +2,11 @@
 """Import check of the shipped executables: only libraries Windows always takes from System32."""
 import struct
 import sys
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "common"))
+from pe_image import PeImage  # noqa: E402
 
 # Known to the loader or bound by the manifest; everything else is loaded at run time from
 # System32, so a copy planted beside the program never runs.
@@ -13,30 +18,7 @@ IMPORT_DIRECTORY = 1
 DELAY_IMPORT_DIRECTORY = 13
 
 
-class PeImage:
-    def __init__(self, data):
-        self.data = data
-        if data[:2] != b"MZ":
-            raise ValueError("no MZ header")
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("no PE signature")
-        sections, = struct.unpack_from("<H", data, pe + 6)
-        optional_size, = struct.unpack_from("<H", data, pe + 20)
-        optional = pe + 24
-        magic, = struct.unpack_from("<H", data, optional)
-        directories = optional + {0x10B: 96, 0x20B: 112}[magic]
-        count, = struct.unpack_from("<I", data, directories - 4)
-        self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(count)]
-        table = optional + optional_size
-        self.sections = [struct.unpack_from("<IIII", data, table + 40 * i + 8) for i in range(sections)]
-
-    def offset(self, rva):
-        for virtual_size, address, raw_size, raw in self.sections:
-            if address <= rva < address + max(virtual_size, raw_size):
-                return raw + rva - address
-        raise ValueError(f"RVA {rva:#x} lies in no section")
-
+class ImportedLibraries(PeImage):
     def text(self, rva):
         start = self.offset(rva)
         return self.data[start:self.data.index(b"\0", start)].decode("ascii")
@@ -68,7 +50,7 @@ def main(paths):
     faults = 0
     for path in paths:
         with open(path, "rb") as file:
-            static, delayed = PeImage(file.read()).imported_libraries()
+            static, delayed = ImportedLibraries(file.read()).imported_libraries()
         print(f"{path}: imports {', '.join(static)}" + (f"; delay-loads {', '.join(delayed)}" if delayed else ""))
         for name in static + delayed:
             reason = refused(name)

@@ -13,6 +13,11 @@ import struct
 import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "common"))
+from pe_image import PeImage  # noqa: E402
 
 RT_STRING, RT_VERSION, RT_MANIFEST, RT_PAYLOAD = 6, 16, 24, 260
 PAYLOAD_NAME = 134
@@ -24,33 +29,12 @@ ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 
 
-class PortableExecutable:
+class PortableExecutable(PeImage):
     """The headers and the resource tree of a PE file."""
 
     def __init__(self, data):
-        self.data = data
-        if data[:2] != b"MZ":
-            raise ValueError("no MZ header")
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("no PE signature")
-        self.machine, sections, _, _, _, optional_size, self.characteristics = struct.unpack_from("<HHIIIHH", data, pe + 4)
-        optional = pe + 24
-        self.magic = struct.unpack_from("<H", data, optional)[0]
-        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
-        directories = optional + (96 if self.magic == 0x10B else 112)
-        self.resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
-        self.sections = []
-        for index in range(sections):
-            at = optional + optional_size + 40 * index
-            virtual_size, rva, raw_size, raw_offset = struct.unpack_from("<IIII", data, at + 8)
-            self.sections.append((rva, max(virtual_size, raw_size), raw_offset))
-
-    def offset(self, rva):
-        for start, size, raw in self.sections:
-            if start <= rva < start + size:
-                return raw + rva - start
-        raise ValueError(f"RVA {rva:#x} lies in no section")
+        super().__init__(data)
+        self.resource_rva = self.directories[2][0]
 
     def _entries(self, directory):
         base = self.offset(self.resource_rva)
