@@ -61,7 +61,14 @@ result CExtractionHandlers::OnStarted() {
     // fail here, not half way through the installation.
     bool good = false;
     try {
-        cv::pump_bzip2(payload_, [](const char*, std::size_t size) { return size; });
+        // The pass takes seconds: the window is still served at the extraction's pace.
+        cv::pump_bzip2(payload_, [this](const char*, std::size_t size) {
+            if (pumpPace_.Due()) {
+                progress_.PumpMessages();
+                pumpPace_.Kept();
+            }
+            return size;
+        });
         payload_.clear(payload_.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
         good = payload_.good() && payload_.peek() == std::char_traits<char>::eof();
     } catch (const std::exception&) {

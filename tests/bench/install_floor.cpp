@@ -18,7 +18,8 @@
 #include "engine/archive_format.h"
 #include "engine/bzip2_pump.h"
 #include "engine/entry_file.h"
-#include "engine/resource_stream.h"
+#include "support/imemstream.h"
+#include "support/resource_bytes.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -106,7 +107,11 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     try {
-        cv::imemstream payload = cv::open_resource_stream(RT_PAYLOAD, IDR_PAYLOAD);
+        // Through the loaded image, as the reader was first built: the reference the
+        // installer's time and memory were set against.
+        const cv::resource_bytes found = cv::find_resource_bytes(
+            ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(RT_PAYLOAD), MAKEINTRESOURCEW(IDR_PAYLOAD));
+        cv::imemstream payload(static_cast<const char*>(found.data), found.size);
         cv::pump_bzip2(payload, [](const char*, std::size_t size) { return size; });
         payload.clear();
         payload.seekg(0);

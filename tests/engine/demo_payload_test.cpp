@@ -89,9 +89,9 @@ class DemoPayload : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         recorder_ = new test::Recorder;
-        cv::imemstream payload = cv::open_resource_stream(260, 134);
-        ASSERT_TRUE(payload.good());
-        extracted_ = cv::extract_payload(payload, Install, L"Veltrano Examples", Temporary(), recorder_->Callback());
+        const std::unique_ptr<std::istream> payload = cv::open_resource_stream(260, 134);
+        ASSERT_TRUE(payload->good());
+        extracted_ = cv::extract_payload(*payload, Install, L"Veltrano Examples", Temporary(), recorder_->Callback());
     }
     static void TearDownTestSuite() {
         delete recorder_;

@@ -1,4 +1,5 @@
-// The payload resource lookup: the language module first, then the executable.
+// The payload resource lookup: the language module first, then the executable; read from the
+// executable's file where it can be.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 #include <iterator>
 
 #include "engine/resource_stream.h"
+#include "support/file_range_stream.h"
 #include "support/handles.h"
+#include "support/resource_bytes.h"
 #include "support/ui_language.h"
 #include "tests/common/test_environment.h"
 
@@ -24,11 +27,22 @@ protected:
 
 TEST_F(ResourceStream, ExecutableAnswersWhileNoLanguageModuleIsSet) {
     cv::set_ui_language({});
-    cv::imemstream stream = cv::open_resource_stream(260, 134);
-    ASSERT_TRUE(stream.good());
-    EXPECT_EQ(Contents(stream), "executable");
+    const auto stream = cv::open_resource_stream(260, 134);
+    ASSERT_TRUE(stream->good());
+    EXPECT_EQ(Contents(*stream), "executable");
 }
 
+// The file's bytes at the computed offset are the loaded resource's bytes.
+TEST_F(ResourceStream, ExecutableResourceIsReadFromTheFile) {
+    const auto stream = cv::open_resource_stream(260, 135);
+    EXPECT_NE(dynamic_cast<cv::file_range_stream*>(stream.get()), nullptr);
+    const cv::resource_bytes loaded =
+        cv::find_resource_bytes(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(260), MAKEINTRESOURCEW(135));
+    ASSERT_NE(loaded.data, nullptr);
+    EXPECT_EQ(Contents(*stream), std::string(static_cast<const char*>(loaded.data), loaded.size));
+}
+
+// A data-file module has no image layout to map back to its file: its mapped bytes are read.
 TEST_F(ResourceStream, LanguageModuleComesFirstThenTheExecutable) {
     cv::unique_module language(::LoadLibraryExW((test::ProgramFolder() + L"resource_language.dll").c_str(), nullptr,
                                                 LOAD_LIBRARY_AS_DATAFILE));
@@ -37,24 +51,24 @@ TEST_F(ResourceStream, LanguageModuleComesFirstThenTheExecutable) {
     withModule.resourceModule = language.get();
     cv::set_ui_language(withModule);
 
-    cv::imemstream fromLanguage = cv::open_resource_stream(260, 134);
-    EXPECT_EQ(Contents(fromLanguage), "language module");
-    cv::imemstream fromExecutable = cv::open_resource_stream(260, 135);
-    EXPECT_EQ(Contents(fromExecutable), "only in the executable");
+    const auto fromLanguage = cv::open_resource_stream(260, 134);
+    EXPECT_EQ(Contents(*fromLanguage), "language module");
+    const auto fromExecutable = cv::open_resource_stream(260, 135);
+    EXPECT_EQ(Contents(*fromExecutable), "only in the executable");
 }
 
 TEST_F(ResourceStream, MissingResourceGivesAnEmptyFailedStream) {
-    cv::imemstream stream = cv::open_resource_stream(260, 999);
-    EXPECT_FALSE(stream.good());
-    EXPECT_EQ(stream.rdbuf()->in_avail(), -1);
+    const auto stream = cv::open_resource_stream(260, 999);
+    EXPECT_FALSE(stream->good());
+    EXPECT_EQ(stream->rdbuf()->in_avail(), -1);
 }
 
 TEST_F(ResourceStream, StreamSeeksBackToTheStart) {
-    cv::imemstream stream = cv::open_resource_stream(260, 135);
-    EXPECT_EQ(Contents(stream), "only in the executable");
-    stream.clear();
-    stream.seekg(0);
-    EXPECT_EQ(stream.get(), 'o');
+    const auto stream = cv::open_resource_stream(260, 135);
+    EXPECT_EQ(Contents(*stream), "only in the executable");
+    stream->clear();
+    stream->seekg(0);
+    EXPECT_EQ(stream->get(), 'o');
 }
 
 }  // namespace
