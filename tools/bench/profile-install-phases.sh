@@ -37,7 +37,6 @@ for line in open(sys.argv[1], errors="replace"):
         marks.setdefault(name, stamp(line))
     if "Loaded" in line and "measure_process.exe" in line: first("measure")
     elif "Loaded" in line and "install_host.exe" in line: first("host")
-    elif "BCryptGenRandom" in line: first("install")
     elif "ProgressWindowProc" in line and "msg 0402" in line: setpos.append(stamp(line))
     elif "Loaded" in line and "DSetup.dll" in line: first("directx")
     elif "Loaded" in line and "Veltrano.exe" in line: first("product")
@@ -46,8 +45,8 @@ for line in open(sys.argv[1], errors="replace"):
     elif "wait_for_withdrawn_state" in line and "timed out" in line: first("x11wait")
 if measured is None or len(setpos) < 3:
     sys.exit("the traced run did not finish; see " + sys.argv[1])
-# SetPos(0) comes before the verification pass; the reader's first progress after it.
-marks["extraction"], marks["extracted"] = setpos[1], setpos[-1]
+# Install() sets the bar to 0 before the verification pass; the reader's first progress follows it.
+marks["install"], marks["extraction"], marks["extracted"] = setpos[0], setpos[1], setpos[-1]
 marks["end"] = marks["measure"] + measured
 phases = [
     ("process start to Install()", "measure", "install"),
