@@ -32,6 +32,10 @@ TOKENS = (
 
 BLOCK = 1 << 20
 
+# bzip2's 100k blocks: the decompressor needs 0.4 MB instead of the 3.6 MB of 900k blocks, and
+# runs about a third faster, with its table in the cache. The payload grows by about 2.5 %.
+BLOCK_SIZE_100K = 1
+
 
 class ManifestError(Exception):
     pass
@@ -101,7 +105,7 @@ def pack(entries, output, root):
         records.append(utf16(recorded_source(source, root)) + utf16(destination)
                        + struct.pack("<IQI", kind, os.path.getsize(source), file_crc(source)))
     toc_end = 12 + sum(len(record) for record in records)
-    compressor = bz2.BZ2Compressor(9)
+    compressor = bz2.BZ2Compressor(BLOCK_SIZE_100K)
     length = toc_end
     with open(output + ".tmp", "wb") as out:
         out.write(compressor.compress(struct.pack("<QI", toc_end, len(records)) + b"".join(records)))

@@ -63,7 +63,7 @@ class Packer(unittest.TestCase):
         compressed = self.packed("files/a.txt\t<InstallPath>\\Lang\tlanguage_library",
                                  "files/sub/empty.dat\t<CommonData>\\Corvenna\\Veltrano 7\tuser_data",
                                  "files/big.bin\t<Temporary>\ttemporary")
-        self.assertTrue(compressed.startswith(b"BZh9"))
+        self.assertTrue(compressed.startswith(b"BZh1"))
         archive = bz2.decompress(compressed)
         toc_end, table_length, records = parse(archive)
         self.assertEqual(toc_end, table_length)
