@@ -24,7 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if ! mount -t tmpfs -o size=2m cv_small_drive "$mount_point"; then
+# Room for the programs and their log (about 2.1 MB), not for the update's 4 MiB file.
+if ! mount -t tmpfs -o size=3m cv_small_drive "$mount_point"; then
   echo "SKIPPED: a tmpfs cannot be mounted here; the disk-full installation is not tested"
   exit $skip
 fi
