@@ -113,8 +113,15 @@ void CDlgInstall::HoldDetails(bool hold) {
 }
 
 void CDlgInstall::Percent(int percent) {
+    if (!m_progress.IsWindowVisible()) {
+        m_progress.SetPos(percent);
+        m_progress.ShowWindow(SW_SHOW);
+        return;
+    }
+    // Painted where the install sequence lets the window process its messages, with the rest
+    // of the page: the bar would otherwise repaint at once for every step.
+    const CRedrawSuspended quiet(m_progress);
     m_progress.SetPos(percent);
-    if (!m_progress.IsWindowVisible()) m_progress.ShowWindow(SW_SHOW);
 }
 
 void CDlgInstall::PumpMessages() { ::PumpMessages(); }
