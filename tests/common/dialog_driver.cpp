@@ -201,6 +201,15 @@ HWND DialogDriver::Focus() const {
     return ::GetGUIThreadInfo(m_uiThread, &info) ? info.hwndFocus : nullptr;
 }
 
+bool DialogDriver::WaitForFocus(HWND control, DWORD timeoutMs) const {
+    const DWORD start = ::GetTickCount();
+    while (Focus() != control) {
+        if (::GetTickCount() - start >= timeoutMs) return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
 void DialogDriver::CancelAll() const {
     for (HWND window : ThreadDialogs(m_uiThread)) ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
 }

@@ -51,6 +51,10 @@ public:
     std::wstring MessageText(HWND box) const { return Text(box, 0xFFFF); }
     // The window that has the keyboard focus on the user-interface thread.
     HWND Focus() const;
+    // Waits until control has that focus; false after timeoutMs. A single reading decides:
+    // under Wine the focus can read null for a moment while the X server hands the activation
+    // back to a dialog whose popup just closed.
+    bool WaitForFocus(HWND control, DWORD timeoutMs = 2000) const;
     // Cancels every dialog of the user-interface thread.
     void CancelAll() const;
 

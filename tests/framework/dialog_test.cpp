@@ -101,7 +101,7 @@ TEST(ModalDialog, EnterInTheEditBoxIsTheOkCommandThroughThePreTranslation) {
     const INT_PTR result = RunModal(dialog, [](test::DialogDriver& driver, HWND window) {
         driver.SetText(window, IDC_TEXT, L"typed");
         ::SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(window, IDC_TEXT)), TRUE);
-        ASSERT_EQ(driver.Focus(), ::GetDlgItem(window, IDC_TEXT));
+        ASSERT_TRUE(driver.WaitForFocus(::GetDlgItem(window, IDC_TEXT)));
         driver.PressKey(VK_TAB);
         for (int i = 0; i < 50 && driver.Focus() == ::GetDlgItem(window, IDC_TEXT); ++i) ::Sleep(20);
         EXPECT_NE(driver.Focus(), ::GetDlgItem(window, IDC_TEXT)) << "Tab moves the focus on";
@@ -147,8 +147,7 @@ TEST(DataExchange, TextLongerThanTheLimitIsRefusedWithTheMessageAndTheFocusOnThe
                 EXPECT_EQ(::GetWindow(box, GW_OWNER), window);
                 driver.Press(box, IDOK);
                 driver.WaitUntilGone(box);
-                for (int i = 0; i < 50 && driver.Focus() != ::GetDlgItem(window, IDC_TEXT); ++i) ::Sleep(20);
-                EXPECT_EQ(driver.Focus(), ::GetDlgItem(window, IDC_TEXT));
+                EXPECT_TRUE(driver.WaitForFocus(::GetDlgItem(window, IDC_TEXT))) << "focus: " << driver.Focus();
                 EXPECT_TRUE(::IsWindowVisible(window)) << "the dialog stays open";
                 EXPECT_TRUE(::IsWindowEnabled(window));
                 driver.Press(window, IDCANCEL);
