@@ -205,6 +205,10 @@ bool DialogDriver::WaitForFocus(HWND control, DWORD timeoutMs) const {
     const DWORD start = ::GetTickCount();
     while (Focus() != control) {
         if (::GetTickCount() - start >= timeoutMs) return false;
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (::GetGUIThreadInfo(m_uiThread, &info) && !info.hwndActive)
+            ::SetForegroundWindow(::GetAncestor(control, GA_ROOT));
         ::Sleep(20);
     }
     return true;

@@ -51,9 +51,10 @@ public:
     std::wstring MessageText(HWND box) const { return Text(box, 0xFFFF); }
     // The window that has the keyboard focus on the user-interface thread.
     HWND Focus() const;
-    // Waits until control has that focus; false after timeoutMs. A single reading decides:
-    // under Wine the focus can read null for a moment while the X server hands the activation
-    // back to a dialog whose popup just closed.
+    // Waits until control has that focus; false after timeoutMs. When the thread has no active
+    // window, the dialog is activated as a click on it would, and gives the focus back to the
+    // control that last had it: without a window manager, Wine can hand the activation to the
+    // desktop when the X server's focus events of a closed popup arrive late.
     bool WaitForFocus(HWND control, DWORD timeoutMs = 2000) const;
     // Cancels every dialog of the user-interface thread.
     void CancelAll() const;

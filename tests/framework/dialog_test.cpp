@@ -140,6 +140,8 @@ TEST(DataExchange, TextLongerThanTheLimitIsRefusedWithTheMessageAndTheFocusOnThe
         const INT_PTR result = RunModal(dialog, [&](test::DialogDriver& driver, HWND window) {
             driver.SetText(window, IDC_TEXT, typed);
             driver.SetChecked(window, IDC_FLAG, true);
+            // The focus starts away from the edit box, so that the refusal has to move it there.
+            ::SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(window, IDC_FLAG)), TRUE);
             driver.Press(window, IDOK);
             if (!c.accepted) {
                 HWND box = driver.WaitForDialog(TestAppName, window);
