@@ -8,11 +8,14 @@ else()
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR env CV_WINE_ARCH=${CV_WINE_ARCH} "${CMAKE_SOURCE_DIR}/tools/wine-run.sh")
 
-# cv_add_test(name SOURCES ... [LIBRARIES ...] [FRESH_PREFIX] [LOCALES locale...] [ARGS ...])
+# cv_add_test(name SOURCES ... [LIBRARIES ...] [FRESH_PREFIX | OWN_PREFIX] [LOCALES locale...] [ARGS ...])
 # FRESH_PREFIX runs the program serially in a prefix of its own (for tests that change the
-# machine); LOCALES runs it once per Unix locale, which Wine takes as the user's default.
+# machine). OWN_PREFIX runs it in a lasting prefix of its own, beside the others: Wine's
+# foreground window is one per prefix, and tests that read the focus must not have it taken by
+# the windows of other test programs. LOCALES runs it once per Unix locale, which Wine takes as
+# the user's default.
 function(cv_add_test name)
-  cmake_parse_arguments(T "FRESH_PREFIX" "" "SOURCES;LIBRARIES;LOCALES;ARGS" ${ARGN})
+  cmake_parse_arguments(T "FRESH_PREFIX;OWN_PREFIX" "" "SOURCES;LIBRARIES;LOCALES;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE cv_gtest ${T_LIBRARIES})
   set(env "CV_WINE_ROOT=${CV_WINE_ROOT}")
@@ -28,6 +31,9 @@ function(cv_add_test name)
     if(NOT locale STREQUAL "-")
       set(test_name ${name}.${locale})
       list(APPEND test_env "LC_ALL=${locale}" "CV_TEST_LOCALE=${locale}")
+    endif()
+    if(T_OWN_PREFIX)
+      list(APPEND test_env "CV_PREFIX=${test_name}")
     endif()
     add_test(NAME ${test_name} COMMAND ${name} ${T_ARGS})
     set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300)

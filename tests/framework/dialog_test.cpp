@@ -103,8 +103,8 @@ TEST(ModalDialog, EnterInTheEditBoxIsTheOkCommandThroughThePreTranslation) {
         ::SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(window, IDC_TEXT)), TRUE);
         ASSERT_TRUE(driver.WaitForFocus(::GetDlgItem(window, IDC_TEXT)));
         driver.PressKey(VK_TAB);
-        for (int i = 0; i < 50 && driver.Focus() == ::GetDlgItem(window, IDC_TEXT); ++i) ::Sleep(20);
-        EXPECT_NE(driver.Focus(), ::GetDlgItem(window, IDC_TEXT)) << "Tab moves the focus on";
+        ASSERT_TRUE(driver.WaitForFocus(::GetNextDlgTabItem(window, ::GetDlgItem(window, IDC_TEXT), FALSE)))
+            << "Tab moves the focus on";
         driver.PressKey(VK_RETURN);
         driver.WaitUntilGone(window);
     });
