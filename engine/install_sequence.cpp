@@ -16,6 +16,7 @@
 #include "framework/wait_cursor.h"
 #include "records/rollback_guard.h"
 #include "resources/resource_ids.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::unique_ptr<std::istream> InstallSequence::OpenPayload() const {
     return cv::open_resource_stream(RT_PAYLOAD, IDR_PAYLOAD);
 }
 
-bool InstallSequence::TempFolderFailed(DWORD error, const wchar_t* call) {
+bool InstallSequence::PreparationFailed(DWORD error, const wchar_t* call) {
     const std::wstring text = FormatLocalized(msg::Failed, StepErrorText(error, call));
     m_progress.Status(text);
     m_progress.Details(text + L"\r\n");
@@ -73,15 +74,20 @@ bool InstallSequence::Install() {
     const CWaitCursor wait;
     m_progress.Status(LoadLocalizedString(msg::Preparing));
 
+    // Whatever the folder came from, the log records it in the one form the uninstaller takes.
+    const std::wstring installFolder = cv::full_folder_path(m_context.installFolder);
+    if (installFolder.empty()) return PreparationFailed(ERROR_BAD_PATHNAME, L"GetFullPathName");
+    m_context.installFolder = installFolder;
+
     wchar_t temp[MAX_PATH] = {};
     const DWORD length = ::GetTempPathW(MAX_PATH, temp);
-    if (length == 0 || length > LongestTempPath) return TempFolderFailed(::GetLastError(), L"GetTempPath");
+    if (length == 0 || length > LongestTempPath) return PreparationFailed(::GetLastError(), L"GetTempPath");
     const std::wstring name = L"corvenna_{" + boost::uuids::to_wstring(boost::uuids::random_generator()()) + L"}";
     // A name that does not fit would leave the folder empty and the temporary files, the
     // DirectX library among them, in the installation folder.
     if (!::PathAppendW(temp, name.c_str())) {
         const DWORD error = ::GetLastError();
-        return TempFolderFailed(error != ERROR_SUCCESS ? error : ERROR_FILENAME_EXCED_RANGE, L"PathAppend");
+        return PreparationFailed(error != ERROR_SUCCESS ? error : ERROR_FILENAME_EXCED_RANGE, L"PathAppend");
     }
     const std::wstring samplesFolder = FormatLocalized(msg::Examples, ProductTitle(true));
 

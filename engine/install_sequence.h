@@ -27,9 +27,8 @@ private:
     // rolls back.
     bool Install();
     std::unique_ptr<std::istream> OpenPayload() const;
-    // Message 1121 with the failed call's code and name, for a temporary folder that cannot
-    // be named; false.
-    bool TempFolderFailed(DWORD error, const wchar_t* call);
+    // Message 1121 with the failed call's code and name, for a run that cannot start; false.
+    bool PreparationFailed(DWORD error, const wchar_t* call);
     // The steps after the extraction; each reports its own result and never stops the run.
     void ShortcutStep();
     void DirectXRuntimeStep(const std::wstring& tempFolder);

@@ -3,6 +3,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 #include <boost/filesystem/operations.hpp>
 #include <system_error>
 #include <vector>
@@ -88,6 +90,39 @@ std::wstring normalize_path(const std::wstring& path) {
         if (c == L'/') c = L'\\';
     }
     return result;
+}
+
+std::wstring full_folder_path(const std::wstring& typed) {
+    std::wstring text = typed;
+    for (wchar_t& c : text) {
+        if (c == L'/') c = L'\\';
+    }
+    const std::size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    text.erase(0, first);
+    const bool drive = text.size() >= 3 && iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
+    const bool share = text.size() > 2 && text.compare(0, 2, L"\\\\") == 0 && text[2] != L'?' && text[2] != L'.';
+    if (!drive && !share) return {};
+    std::wstring full(text.size() + MAX_PATH, L'\0');
+    const DWORD length = ::GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return {};
+    full.resize(length);
+    std::wstring collapsed;
+    for (const wchar_t c : full) {
+        if (c == L'\\' && !collapsed.empty() && collapsed.back() == L'\\' && collapsed.size() > 1) continue;
+        collapsed += c;
+    }
+    while (!collapsed.empty() && (collapsed.back() == L'\\' || collapsed.back() == L' ')) collapsed.pop_back();
+    // A root is no folder of its own: "C:" or the server and share of "\\\\server\\share".
+    const std::size_t separators = static_cast<std::size_t>(std::count(collapsed.begin(), collapsed.end(), L'\\'));
+    if (drive ? separators < 1 : separators < 4) return {};
+    return collapsed;
+}
+
+std::uint64_t last_write_time(const std::wstring& path) noexcept {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
 bool same_path(const std::wstring& a, const std::wstring& b) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <string>
 
 namespace cv {
@@ -17,8 +18,17 @@ bool same_path(const std::wstring& a, const std::wstring& b);
 // unresolvable ".." comes back unchanged.
 std::wstring normalize_path(const std::wstring& path);
 
+// A folder typed by a user as one full path in the system's own form: "/" made "\\", "." and
+// ".." resolved, repeated and trailing separators and trailing blanks dropped. Empty when the
+// text does not name a folder below a drive's root or a share: a relative name, a drive-relative
+// one ("C:Games", "\\Games"), a device path, a root itself.
+std::wstring full_folder_path(const std::wstring& typed);
+
 // The full path of a loaded module's file (null: the program's), of any length; empty on failure.
 std::wstring module_path(HMODULE module = nullptr);
+
+// The file's or folder's last-write time as a FILETIME count; 0 when it cannot be read.
+std::uint64_t last_write_time(const std::wstring& path) noexcept;
 
 // Whether the file or folder exists; a failing test (access denied, bad syntax) answers false.
 bool path_exists(const std::wstring& path) noexcept;

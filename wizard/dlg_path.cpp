@@ -6,7 +6,9 @@
 #include "app/product.h"
 #include "framework/data_exchange.h"
 #include "resources/dialog_ids.h"
+#include "support/error_text.h"
 #include "support/folder_browser.h"
+#include "support/paths.h"
 
 namespace {
 // The install sequence passes the folder through fixed path buffers.
@@ -40,7 +42,14 @@ void CDlgPath::DoDataExchange(CDataExchange* dx) {
     if (!dx->m_bSaveAndValidate) m_folder = m_context.installFolder;
     DDX_Text(dx, IDC_FOLDER, m_folder);
     DDV_MaxChars(dx, m_folder, MaxFolderChars);
-    if (dx->m_bSaveAndValidate) m_context.installFolder = m_folder;
+    if (!dx->m_bSaveAndValidate) return;
+    // The uninstaller finds its files by the folder the log records: one full path, or none.
+    const std::wstring folder = cv::full_folder_path(m_folder);
+    if (folder.empty()) {
+        cv::show_error(ERROR_BAD_PATHNAME);
+        dx->Fail();
+    }
+    m_context.installFolder = folder;
 }
 
 void CDlgPath::OnBrowse() {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/library_function.h"
+
 namespace test {
 
 namespace {
@@ -22,15 +24,14 @@ struct HeapText {
 using unix_path = std::unique_ptr<char, HeapText>;
 
 unix_path UnixPath(const std::wstring& path) {
-    const auto unixFileName = reinterpret_cast<UnixFileName>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    const auto unixFileName =
+        cv::library_function<UnixFileName>(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
     return unix_path(unixFileName ? unixFileName(path.c_str()) : nullptr);
 }
 
 // Runs a Unix program with its arguments and waits for it; true when it could be started.
 bool RunUnix(std::initializer_list<const char*> arguments) {
-    const auto spawn =
-        reinterpret_cast<UnixSpawn>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp"));
+    const auto spawn = cv::library_function<UnixSpawn>(::GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp");
     if (!spawn) return false;
     std::vector<char*> argv;
     for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));

@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "resources/dialog_ids.h"
+#include "tests/common/child_process.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/e2e/first_installation_checks.h"
 #include "tests/wizard/wizard_session.h"
@@ -96,6 +98,56 @@ TEST(WizardInstallation, AdvancedInstallationInATypedFolderWithoutDesktopLink) {
     ASSERT_TRUE(wizard.Install()) << "status: " << testing::PrintToString(wizard.PageText(IDC_STATUS));
     FinishAndLeave(wizard);
     expected.ExpectOnTheMachine();
+}
+
+std::wstring SystemText(DWORD code) {
+    wchar_t text[512] = {};
+    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512, nullptr);
+    std::wstring result = text;
+    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r')) result.pop_back();
+    return result;
+}
+
+// A folder typed in any form the system accepts installs as one full path, which the installed
+// uninstaller then takes back whole; names that are no such path are refused on the page.
+TEST(WizardInstallation, TypedFolderBecomesOneFullPathThatUninstalls) {
+    const std::wstring typed = L"  C:/Games//Veltrano 7/. ";
+    const std::wstring folder = L"C:\\Games\\Veltrano 7";
+    const WizardSession wizard;
+    wizard.Press(IDOK, Page::method);
+    wizard.driver().SetChecked(wizard.PageWindow(), IDC_ADVANCED_INSTALL, true);
+    wizard.Press(IDOK, Page::folder);
+    for (const wchar_t* refused : {L"Veltrano 7", L"..\\Veltrano 7", L"C:Veltrano 7", L"D:\\"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(refused)));
+        wizard.driver().SetText(wizard.PageWindow(), IDC_FOLDER, refused);
+        ::PostMessageW(wizard.Frame(), WM_COMMAND, IDOK, 0);
+        const test::MessageBoxView box = test::WaitForMessageBox(wizard.process().id());
+        EXPECT_EQ(box.text, SystemText(ERROR_BAD_PATHNAME));
+        test::PressButton(box, IDOK);
+        ASSERT_TRUE(test::WaitUntilClosed(box.window));
+        EXPECT_EQ(wizard.Shown(), Page::folder) << "a refused folder keeps the user on the page";
+        EXPECT_TRUE(wizard.driver().WaitForFocus(::GetDlgItem(wizard.PageWindow(), IDC_FOLDER)));
+    }
+
+    wizard.driver().SetText(wizard.PageWindow(), IDC_FOLDER, typed);
+    wizard.Press(IDOK, Page::shortcut);
+    wizard.Press(IDC_BACK, Page::folder);
+    EXPECT_EQ(wizard.PageText(IDC_FOLDER), folder) << "the page shows the folder that will be used";
+    wizard.Press(IDOK, Page::shortcut);
+    wizard.Press(IDOK, Page::progress);
+    ASSERT_TRUE(wizard.Install()) << "status: " << testing::PrintToString(wizard.PageText(IDC_STATUS));
+    wizard.driver().Press(wizard.Frame(), IDCANCEL);
+    ASSERT_TRUE(wizard.WaitForEnd(20000));
+    const std::wstring uninstaller = folder + L"\\Uninstall.exe";
+    ASSERT_NE(::GetFileAttributesW(uninstaller.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const test::ChildProcess uninstall(uninstaller, L"/S");
+    ASSERT_TRUE(uninstall.Wait(120000));
+    EXPECT_EQ(uninstall.ExitCode(), 0u) << "the uninstaller takes back what was installed";
+    for (int wait = 0; wait < 300 && ::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++wait) {
+        ::Sleep(100);
+    }
+    EXPECT_EQ(::GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the installation folder is gone";
 }
 
 }  // namespace

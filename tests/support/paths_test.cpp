@@ -33,6 +33,31 @@ INSTANTIATE_TEST_SUITE_P(Paths, Normalize,
                                            NormalizeCase{L"a/b/..", L"a"},
                                            NormalizeCase{L"\\\\server\\share\\a\\..\\b", L"\\\\server\\share\\b"}));
 
+class FullFolder : public ::testing::TestWithParam<NormalizeCase> {};
+
+// What a user may type into the folder box, and the one path the installation takes from it;
+// empty: refused.
+TEST_P(FullFolder, OnePathInTheSystemsForm) { EXPECT_EQ(cv::full_folder_path(GetParam().input), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FullFolder,
+                         ::testing::Values(NormalizeCase{L"C:\\Games\\Veltrano 7", L"C:\\Games\\Veltrano 7"},
+                                           NormalizeCase{L"C:/Games/Veltrano 7", L"C:\\Games\\Veltrano 7"},
+                                           NormalizeCase{L"  C:\\Games\\Veltrano 7\\  ", L"C:\\Games\\Veltrano 7"},
+                                           NormalizeCase{L"C:\\Games\\\\Sub\\..\\.\\Veltrano 7\\", L"C:\\Games\\Veltrano 7"},
+                                           NormalizeCase{L"\\\\server\\share\\Veltrano 7", L"\\\\server\\share\\Veltrano 7"},
+                                           NormalizeCase{L"//server/share/Veltrano 7/", L"\\\\server\\share\\Veltrano 7"},
+                                           NormalizeCase{L"Veltrano 7", L""},
+                                           NormalizeCase{L"..\\Veltrano 7", L""},
+                                           NormalizeCase{L"C:Veltrano 7", L""},
+                                           NormalizeCase{L"\\Veltrano 7", L""},
+                                           NormalizeCase{L"C:\\", L""},
+                                           NormalizeCase{L"D:/", L""},
+                                           NormalizeCase{L"C:\\Games\\..", L""},
+                                           NormalizeCase{L"\\\\server\\share", L""},
+                                           NormalizeCase{L"\\\\?\\C:\\Games", L""},
+                                           NormalizeCase{L"\\\\.\\C:", L""},
+                                           NormalizeCase{L"   ", L""}));
+
 class SamePath : public ::testing::Test {
 protected:
     test::ScratchFolder scratch;
