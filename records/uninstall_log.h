@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ public:
     std::list<UninstallLogEntry> entries;
     bool pending = false;
     std::wstring earlierProduct;
+    // The earlier log's last-write time: a sample written after it is the user's.
+    std::uint64_t earlierWritten = 0;
 
     // Reads an earlier log's entries and product; answers the folders it recorded (none
     // without a path or a readable log).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/archive_format.h"
 #include "records/file_placement.h"
 #include "records/log_file.h"
 #include "support/paths.h"
@@ -15,16 +16,23 @@ bool Supersedes(const UninstallLogEntry& current, const UninstallLogEntry& earli
            (earlier.kind >= EntryKind::MenuShortcut || cv::same_path(earlier.path, current.path));
 }
 
+// A sample that the user changed after the earlier installation is theirs now. The uninstaller
+// tells that by the log's time, which this commit renews: such a file leaves the record.
+bool ChangedByUser(const UninstallLogEntry& earlier, std::uint64_t earlierWritten) {
+    return earlier.kind == EntryKind::File && earlier.subtype == cv::sample && earlierWritten != 0 &&
+           cv::last_write_time(earlier.path) > earlierWritten;
+}
+
 }  // namespace
 
 bool CUninstallLog::Commit(const std::wstring& logPath, const std::wstring& installFolder,
                            const std::wstring& shortcutFolder) {
     while (!earlierEntries.empty()) {
         const auto earlier = std::prev(earlierEntries.end());
-        const bool dropped = std::any_of(entries.begin(), entries.end(),
-                                         [&](const UninstallLogEntry& current) {
-                                             return Supersedes(current, *earlier);
-                                         });
+        const bool dropped = ChangedByUser(*earlier, earlierWritten) ||
+                             std::any_of(entries.begin(), entries.end(), [&](const UninstallLogEntry& current) {
+                                 return Supersedes(current, *earlier);
+                             });
         if (dropped) {
             earlierEntries.erase(earlier);
         } else {

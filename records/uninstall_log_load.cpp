@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "records/log_file.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ RecordedFolders CUninstallLog::Load(const std::optional<std::wstring>& logPath) 
     std::optional<LoadedLog> log = ReadLogFile(*logPath);
     if (!log) return {};
     earlierProduct = log->earlierProduct;
+    earlierWritten = cv::last_write_time(*logPath);
     earlierEntries.splice(earlierEntries.end(), log->entries);
     return {ExistingFolder(log->installFolder), ExistingFolder(log->startMenuFolder)};
 }

@@ -53,12 +53,6 @@ LSTATUS RemoveProductPath() {
 
 }  // namespace
 
-std::uint64_t LastWriteTime(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
 CRemoval::CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries)
     : ownPath_(std::move(ownPath)), logWritten_(logWritten), programPath_(ProgramOf(entries)) {}
 
@@ -99,7 +93,7 @@ Outcome CRemoval::Fail(const std::wstring& item, std::wstring reason) {
 Outcome CRemoval::RemoveFile(const UninstallLogEntry& entry) {
     // This program goes last, by the copy that outlives it.
     if (cv::same_path(entry.path, ownPath_) || !cv::path_exists(entry.path)) return Outcome::removed;
-    if (entry.kind == EntryKind::File && KeepsFile(entry, LastWriteTime(entry.path), logWritten_)) {
+    if (entry.kind == EntryKind::File && KeepsFile(entry, cv::last_write_time(entry.path), logWritten_)) {
         return Outcome::kept;
     }
     const DWORD attributes = ::GetFileAttributesW(entry.path.c_str());

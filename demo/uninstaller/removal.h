@@ -46,6 +46,3 @@ private:
     std::vector<NotRemoved> failures_;
     std::vector<std::wstring> foldersLeft_;
 };
-
-// The path's last-write time; 0 when it cannot be read.
-std::uint64_t LastWriteTime(const std::wstring& path);

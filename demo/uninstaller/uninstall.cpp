@@ -188,7 +188,7 @@ int CUninstaller::Run() {
         progress.emplace(title_, FormatLocalized(umsg::Progress, ProductTitle(false)), static_cast<int>(order.size()));
         owner_ = progress->window();
     }
-    CRemoval removal(ownPath, LastWriteTime(logPath), checked->log.entries);
+    CRemoval removal(ownPath, cv::last_write_time(logPath), checked->log.entries);
     for (const UninstallLogEntry& entry : order) {
         if (progress) progress->AppendDetails(FormatLocalized(umsg::Removing, CRemoval::Describe(entry)));
         const Outcome outcome = removal.Undo(entry);

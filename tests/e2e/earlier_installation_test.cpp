@@ -10,6 +10,7 @@
 
 #include "support/handles.h"
 #include "support/registry.h"
+#include "tests/common/child_process.h"
 #include "tests/common/test_environment.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
@@ -177,6 +178,36 @@ TEST(EarlierInstallation, ReinstallationOfTheSameVersion) {
     EXPECT_EQ(Count(log, L":0101:1 -- " + DefaultInstallFolder() + L"\\Veltrano.exe\r\n"), 1u) << log;
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"Veltrano.Project.7", L"RegistrationCommand"),
               L"\"" + DefaultInstallFolder() + L"\\Veltrano.exe\" /Register /Background");
+}
+
+// A sample the user edited before an update stays the user's: the update renews the log, and
+// the uninstallation that follows must not take the edited sample for an untouched one.
+TEST(EarlierInstallation, SampleEditedBeforeAnUpdateOutlivesTheUninstallation) {
+    const HostResult first = RunHost({L"/language", L"1"});
+    ASSERT_EQ(first.exitCode, 0u) << first.output;
+    const std::wstring folder = DefaultInstallFolder();
+    std::vector<std::wstring> samples;
+    for (const PayloadFile& file : ReadPayloadTable(DemoPayloadPath(), folder)) {
+        if (file.kind == cv::sample) samples.push_back(file.destination);
+    }
+    ASSERT_GE(samples.size(), 2u);
+    const std::wstring& edited = samples.front();
+    const std::wstring& untouched = samples.back();
+    ::SetFileAttributesW(edited.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteBytes(edited, "edited by the user");
+
+    // The installed program becomes 7.3.2.1: the next run is an update, which keeps the samples.
+    const std::wstring program = folder + L"\\Veltrano.exe";
+    ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(::CopyFileW(test::FixturePath(L"e2e_older_product.exe").c_str(), program.c_str(), FALSE));
+    const HostResult update = RunHost({L"/language", L"1"});
+    ASSERT_EQ(update.exitCode, 0u) << update.output;
+    EXPECT_EQ(ReadBytes(edited), "edited by the user");
+
+    const test::ChildProcess uninstall(folder + L"\\Uninstall.exe", L"/S");
+    ASSERT_TRUE(uninstall.Wait(120000));
+    EXPECT_EQ(ReadBytes(edited), "edited by the user") << "the edited sample is kept";
+    EXPECT_FALSE(::PathFileExistsW(untouched.c_str())) << "an untouched sample goes: " << untouched;
 }
 
 }  // namespace
