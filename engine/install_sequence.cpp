@@ -43,7 +43,7 @@ InstallSequence::InstallSequence(InstallContext& context, InstallProgress& progr
 
 std::unique_ptr<std::istream> InstallSequence::OpenPayload() const {
     if (m_payloadSource) return m_payloadSource();
-    return cv::open_resource_stream(RT_PAYLOAD, IDR_PAYLOAD);
+    return cv::open_resource_stream(RT_PAYLOAD, IDR_PAYLOAD, m_context.installerFile.get());
 }
 
 bool InstallSequence::TempFolderFailed(DWORD error, const wchar_t* call) {
