@@ -8,6 +8,7 @@
 #include "app/instance_checks.h"
 #include "app/product.h"
 #include "records/uninstall_log.h"
+#include "support/image_file.h"
 
 enum PreviousInstall : std::int32_t {
     NoneInstalled = 0,
@@ -18,8 +19,13 @@ enum PreviousInstall : std::int32_t {
 
 struct InstallContext {
     explicit InstallContext(const std::wstring& installerMutexName)
-        : installerMutex(installerMutexName, false, true),
+        : installerFile(cv::open_image_file(::GetModuleHandleW(nullptr))),
+          installerMutex(installerMutexName, false, true),
           uninstallLog({product_key_name(VeltranoProductId), ProductTitle(false)}) {}
+
+    // The program's own file, held from start-up so that it stays the file that was approved
+    // and loaded; the payload is read through it. Empty when another file stood at its path.
+    cv::unique_file installerFile;
 
     PreviousInstall previousState = NoneInstalled;
     std::wstring installedVersionText;

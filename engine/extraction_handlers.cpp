@@ -118,11 +118,12 @@ result CExtractionHandlers::OnEntryBegin(const cv::archive_entry& entry) {
     }
 
     const std::wstring text = FormatLocalized(msg::CopyingFile, cv::quote_spaces(destination));
+    progress_.FileStatus(text);
+    progress_.Details(text);
+    // An earlier file that cannot be set aside fails here, on its own line, before it is touched.
     if (entry.kind != cv::temporary) {
         log.AddFile(destination, static_cast<std::int32_t>(entry.kind), copyBackup);
     }
-    progress_.FileStatus(text);
-    progress_.Details(text);
     return result::proceed;
 }
 

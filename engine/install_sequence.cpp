@@ -3,6 +3,9 @@
 
 #include <shlwapi.h>
 
+#include <optional>
+#include <system_error>
+
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -22,6 +25,18 @@ namespace {
 
 // Leaves room under MAX_PATH for "corvenna_{uuid}" and the names inside it.
 constexpr DWORD LongestTempPath = 246;
+
+// The record stages its backups in the run's private folder while the run lasts.
+class StagingScope {
+public:
+    StagingScope(CUninstallLog& log, const std::wstring& folder) : log_(log) { log_.stagingFolder = folder; }
+    ~StagingScope() { log_.stagingFolder.clear(); }
+    StagingScope(const StagingScope&) = delete;
+    StagingScope& operator=(const StagingScope&) = delete;
+
+private:
+    CUninstallLog& log_;
+};
 
 void MakeReadOnly(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -44,7 +59,7 @@ InstallSequence::InstallSequence(InstallContext& context, InstallProgress& progr
 
 std::unique_ptr<std::istream> InstallSequence::OpenPayload() const {
     if (m_payloadSource) return m_payloadSource();
-    return cv::open_resource_stream(RT_PAYLOAD, IDR_PAYLOAD);
+    return cv::open_resource_stream(RT_PAYLOAD, IDR_PAYLOAD, m_context.installerFile.get());
 }
 
 bool InstallSequence::PreparationFailed(DWORD error, const wchar_t* call) {
@@ -92,8 +107,17 @@ bool InstallSequence::Install() {
     const std::wstring samplesFolder = FormatLocalized(msg::Examples, ProductTitle(true));
 
     // Destroyed in reverse: the payload closed, the changes undone unless committed, then
-    // the temporary files removed.
-    TempFolder tempFolder(temp);
+    // the temporary files removed. Everything that is later loaded or restored (the DirectX
+    // setup, the staged earlier files, the saved Uninstall key) lives in this folder, which
+    // the unelevated user cannot write.
+    std::optional<TempFolder> made;
+    try {
+        made.emplace(temp);
+    } catch (const std::system_error& error) {
+        return TempFolderFailed(static_cast<DWORD>(error.code().value()), L"CreateDirectory");
+    }
+    TempFolder& tempFolder = *made;
+    const StagingScope staging(log, tempFolder.path());
     RollbackGuard undo(log);
     m_progress.Percent(0);
     const std::unique_ptr<std::istream> payload = OpenPayload();

@@ -4,11 +4,17 @@
 #include <string>
 #include <vector>
 
-// Removes its files, then the folder (when empty), at the end of its life, on every path.
-// Removal failures are not reported.
+#include "support/handles.h"
+
+// Made new for Administrators and SYSTEM only, and held open so that nobody can rename or
+// replace it while the run writes, loads and restores from it. Removes its files, then the
+// folder (when empty), at the end of its life, on every path. Removal failures are not
+// reported.
 class TempFolder {
 public:
-    explicit TempFolder(std::wstring path) : path_(std::move(path)) {}
+    // Throws std::system_error when the folder cannot be made new (something already stands
+    // at path) or what path then opens is not a plain folder.
+    explicit TempFolder(std::wstring path);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -19,5 +25,6 @@ public:
 
 private:
     std::wstring path_;
+    cv::unique_file held_;
     std::vector<std::wstring> files_;  // in extraction order
 };

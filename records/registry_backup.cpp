@@ -25,8 +25,8 @@ private:
 
 }  // namespace
 
-std::wstring SaveKeyToTemp(HKEY key) {
-    std::wstring hive = StashToTemp(std::nullopt, false);
+std::wstring SaveKeyToTemp(HKEY key, const std::wstring& folder) {
+    std::wstring hive = StashToTemp(folder, std::nullopt, false);
     if (hive.empty()) return {};
     const PrivilegeScope privilege(SE_BACKUP_NAME);
     if (::RegSaveKeyW(key, hive.c_str(), nullptr) != ERROR_SUCCESS) {

@@ -7,8 +7,9 @@
 
 #include "records/uninstall_log_entry.h"
 
-// Saves key to a fresh temporary hive file and answers its path; empty when it was not saved.
-std::wstring SaveKeyToTemp(HKEY key);
+// Saves key to a fresh hive file in folder, the installation's private temporary folder, and
+// answers its path; empty when it was not saved.
+std::wstring SaveKeyToTemp(HKEY key, const std::wstring& folder);
 
 // Puts the product's saved key (keyName under the Uninstall key) back from its hive file, or
 // deletes a key this installation created; a key that existed but could not be saved is left

@@ -1,4 +1,4 @@
-// Temporary staging: a file moved or copied aside into the system's temporary folder.
+// Temporary staging: a file moved or copied aside into the installation's private folder.
 #include "records/temp_staging.h"
 
 #include <windows.h>
@@ -6,7 +6,7 @@
 namespace {
 
 // Room that GetTempFileNameW needs after the folder: "cv", four digits, ".tmp", terminator.
-constexpr DWORD MaxTempFolderLength = MAX_PATH - 14;
+constexpr std::size_t MaxFolderLength = MAX_PATH - 14;
 
 void SetKnownAttributes(const std::wstring& path, DWORD attributes) {
     if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(path.c_str(), attributes);
@@ -14,12 +14,14 @@ void SetKnownAttributes(const std::wstring& path, DWORD attributes) {
 
 }  // namespace
 
-std::wstring StashToTemp(const std::optional<std::wstring>& sourcePath, bool copy) {
-    wchar_t folder[MAX_PATH] = {};
-    const DWORD length = ::GetTempPathW(MAX_PATH, folder);
-    if (length == 0 || length > MaxTempFolderLength) return {};
+std::wstring StashToTemp(const std::wstring& folder, const std::optional<std::wstring>& sourcePath, bool copy) {
+    // The folder and the separator GetTempFileNameW puts after it.
+    if (folder.empty() || folder.size() + 1 > MaxFolderLength) {
+        ::SetLastError(folder.empty() ? ERROR_PATH_NOT_FOUND : ERROR_FILENAME_EXCED_RANGE);
+        return {};
+    }
     wchar_t name[MAX_PATH] = {};
-    if (!::GetTempFileNameW(folder, L"cv", 0, name)) return {};
+    if (!::GetTempFileNameW(folder.c_str(), L"cv", 0, name)) return {};
     ::DeleteFileW(name);
     const std::wstring staged = name;
     if (!sourcePath) return staged;
@@ -38,6 +40,10 @@ std::wstring StashToTemp(const std::optional<std::wstring>& sourcePath, bool cop
         SetKnownAttributes(staged, attributes);
         return staged;
     }
+    const DWORD error = ::GetLastError();
+    // A copy that failed half way (a full drive) leaves a part behind.
+    ::DeleteFileW(name);
     SetKnownAttributes(source, attributes);
+    ::SetLastError(error);
     return {};
 }

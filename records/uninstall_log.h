@@ -33,6 +33,9 @@ public:
     std::wstring earlierProduct;
     // The earlier log's last-write time: a sample written after it is the user's.
     std::uint64_t earlierWritten = 0;
+    // The installation's private temporary folder, where every backup is staged; empty while
+    // no installation runs, and nothing can be staged then.
+    std::wstring stagingFolder;
 
     // Reads an earlier log's entries and product; answers the folders it recorded (none
     // without a path or a readable log).
@@ -51,7 +54,9 @@ public:
 
     // Creates and records every missing folder of folderPath, the last one included.
     void AddFolders(const std::wstring& folderPath);
-    // Records a file about to be placed; an existing one is moved (or copied) aside.
+    // Records a file about to be placed; an existing one is moved (or copied) aside. Throws
+    // std::system_error, recording nothing for the file, when an existing file that is to be
+    // replaced (not copyBackup) cannot be moved aside.
     void AddFile(const std::wstring& targetPath, std::int32_t subtype, bool copyBackup);
     // Records and completes a file that was there before and stays as it is; its copy is the
     // backup. A rollback never deletes it.

@@ -8,5 +8,5 @@ void CUninstallLog::AddUninstallKey(HKEY existingKey) {
     UninstallLogEntry& entry = Append(EntryKind::UninstallKey);
     if (!existingKey) return;
     entry.keyExisted = true;
-    entry.backupPath = SaveKeyToTemp(existingKey);
+    entry.backupPath = SaveKeyToTemp(existingKey, stagingFolder);
 }

@@ -10,16 +10,10 @@ namespace {
 
 constexpr std::size_t piece_size = 64 * 1024;
 
-unique_file open_for_reading(const std::wstring& path) {
-    // The loader keeps a running program's file open; reading beside it is allowed.
-    return unique_file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-}
-
 }  // namespace
 
-file_range_buf::file_range_buf(const std::wstring& path, std::uint64_t offset, std::uint64_t size)
-    : file_(open_for_reading(path)), offset_(offset), size_(size), piece_(piece_size) {
+file_range_buf::file_range_buf(unique_file file, std::uint64_t offset, std::uint64_t size)
+    : file_(std::move(file)), offset_(offset), size_(size), piece_(piece_size) {
     setg(piece_.data(), piece_.data(), piece_.data());
 }
 
@@ -75,8 +69,8 @@ std::streamsize file_range_buf::showmanyc() {
     return left > 0 ? static_cast<std::streamsize>(std::min<std::uint64_t>(left, PTRDIFF_MAX)) : -1;
 }
 
-file_range_stream::file_range_stream(const std::wstring& path, std::uint64_t offset, std::uint64_t size)
-    : detail::file_range_buf_holder{{path, offset, size}}, std::istream(&this->buffer) {
+file_range_stream::file_range_stream(unique_file file, std::uint64_t offset, std::uint64_t size)
+    : detail::file_range_buf_holder{{std::move(file), offset, size}}, std::istream(&this->buffer) {
     if (!this->buffer.is_open()) setstate(std::ios_base::failbit);
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <istream>
 #include <streambuf>
-#include <string>
 #include <vector>
 
 #include "support/handles.h"
@@ -14,8 +13,8 @@ namespace cv {
 
 class file_range_buf : public std::streambuf {
 public:
-    // Not open (every read fails) when the file cannot be opened for reading.
-    file_range_buf(const std::wstring& path, std::uint64_t offset, std::uint64_t size);
+    // Reads through file, which it owns; not open (every read fails) without a file.
+    file_range_buf(unique_file file, std::uint64_t offset, std::uint64_t size);
 
     bool is_open() const noexcept { return static_cast<bool>(file_); }
 
@@ -46,8 +45,8 @@ struct file_range_buf_holder {
 
 class file_range_stream : private detail::file_range_buf_holder, public std::istream {
 public:
-    // Not good when the file cannot be opened.
-    file_range_stream(const std::wstring& path, std::uint64_t offset, std::uint64_t size);
+    // Not good without a file.
+    file_range_stream(unique_file file, std::uint64_t offset, std::uint64_t size);
 
     file_range_stream(const file_range_stream&) = delete;
     file_range_stream& operator=(const file_range_stream&) = delete;

@@ -61,7 +61,7 @@ std::vector<std::wstring> HostResult::Steps() const {
     return steps;
 }
 
-HostResult RunHost(const std::vector<std::wstring>& arguments) {
+HostResult RunHost(const std::vector<std::wstring>& arguments, const HostLaunch& launch) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     cv::unique_handle readEnd;
     cv::unique_handle writeEnd;
@@ -74,7 +74,14 @@ HostResult RunHost(const std::vector<std::wstring>& arguments) {
     }
     ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
-    const std::wstring program = test::FixturePath(L"install_host.exe");
+    const std::wstring program = launch.program.empty() ? test::FixturePath(L"install_host.exe") : launch.program;
+    cv::unique_handle held;
+    cv::unique_handle go;
+    if (launch.whileHeld) {
+        held.reset(::CreateEventW(nullptr, TRUE, FALSE, L"e2e_host_held"));
+        go.reset(::CreateEventW(nullptr, TRUE, FALSE, L"e2e_host_go"));
+        if (!held || !go) throw std::runtime_error("no events to hold the host");
+    }
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const std::wstring& argument : arguments) commandLine += L" " + Quote(argument);
     STARTUPINFOW startup = {};
@@ -84,12 +91,26 @@ HostResult RunHost(const std::vector<std::wstring>& arguments) {
     startup.hStdError = writeEnd.get();
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION started = {};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                          &started))
+    const DWORD creation = launch.beforeStart ? CREATE_SUSPENDED : 0;
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creation, nullptr, nullptr,
+                          &startup, &started))
         throw std::runtime_error("the install host could not be started");
     const cv::unique_handle process(started.hProcess);
     const cv::unique_handle thread(started.hThread);
     writeEnd.reset();
+    // A host that the test's action leaves waiting is not left behind.
+    const auto act = [&process](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (...) {
+            ::TerminateProcess(process.get(), 255);
+            throw;
+        }
+    };
+    if (launch.beforeStart) {
+        act(launch.beforeStart);
+        ::ResumeThread(thread.get());
+    }
 
     // Not read to the end of the pipe: a process that Wine starts on the host's behalf (its
     // desktop window) may inherit the write end and keep it open.
@@ -107,6 +128,11 @@ HostResult RunHost(const std::vector<std::wstring>& arguments) {
     const DWORD deadline = ::GetTickCount() + 300000;
     while (::WaitForSingleObject(process.get(), 50) == WAIT_TIMEOUT) {
         drain();
+        if (held && ::WaitForSingleObject(held.get(), 0) == WAIT_OBJECT_0) {
+            act(launch.whileHeld);
+            ::SetEvent(go.get());
+            held.reset();
+        }
         if (static_cast<LONG>(::GetTickCount() - deadline) > 0) {
             ::TerminateProcess(process.get(), 255);
             throw std::runtime_error("the install host did not end");

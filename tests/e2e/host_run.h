@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,19 @@ struct HostResult {
     std::vector<std::wstring> Steps() const;
 };
 
-// Starts tests/bin/install_host.exe with the arguments, waits for its end (at most five
-// minutes) and returns its exit code and output; throws when it cannot be started.
-HostResult RunHost(const std::vector<std::wstring>& arguments = {});
+// How a test starts the host when it acts on the host's own file while it runs.
+struct HostLaunch {
+    // The host's program; empty: tests/bin/install_host.exe.
+    std::wstring program;
+    // Runs while the host's process exists but none of its code has run yet.
+    std::function<void()> beforeStart;
+    // With the host's argument /hold: runs once its start-up is done, before it installs.
+    std::function<void()> whileHeld;
+};
+
+// Starts the host with the arguments, waits for its end (at most five minutes) and returns
+// its exit code and output; throws when it cannot be started.
+HostResult RunHost(const std::vector<std::wstring>& arguments = {}, const HostLaunch& launch = {});
 
 // Wine sets up its display driver, and writes its registry keys, with the first window of a
 // session; a picture of the machine to compare with a later one is taken after this.

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 
@@ -67,6 +68,36 @@ TEST(Rollback, TargetHeldOpenByAnotherProcess) {
     ASSERT_EQ(::WaitForMultipleObjects(2, waits, FALSE, 30000), WAIT_OBJECT_0)
         << "the holder ended with " << holder.ExitCode();
     ExpectFailureLeavesNoTrace({L"/language", L"1"}, L"1:00000020", L"Copying File  \"" + program + L"\"...Failed");
+}
+
+// An update whose earlier file cannot be moved aside (another process reads it and refuses
+// its deletion) but could still be written: it is never written over without its backup,
+// and the rollback that follows gives back everything, that file as it was.
+TEST(Rollback, EarlierFileThatCannotBeSetAsideIsNotWrittenOver) {
+    const std::vector<PayloadFile> files = ReadPayloadTable(DemoPayloadPath(), DefaultInstallFolder());
+    const auto replaced = std::find_if(files.begin(), files.begin() + 9, [](const PayloadFile& file) {
+        return file.kind == cv::language_library || file.kind == cv::program || file.kind == cv::uninstaller;
+    });
+    ASSERT_NE(replaced, files.begin() + 9) << "no replaced file before the tenth entry";
+    const std::wstring earlier = replaced->destination;
+    const std::wstring folder = earlier.substr(0, earlier.rfind(L'\\'));
+    ASSERT_EQ(::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr), ERROR_SUCCESS);
+    WriteBytes(earlier, "the earlier installation's file");
+    const cv::unique_handle ready(::CreateEventW(nullptr, TRUE, FALSE, L"e2e_hold_file_ready"));
+    const test::ChildProcess holder(test::FixturePath(L"e2e_hold_file.exe"), L"\"" + earlier + L"\" readers");
+    const HANDLE waits[] = {ready.get(), holder.handle()};
+    ASSERT_EQ(::WaitForMultipleObjects(2, waits, FALSE, 30000), WAIT_OBJECT_0)
+        << "the holder ended with " << holder.ExitCode();
+    {
+        // What the installation would otherwise do to it: writing is allowed, moving is not.
+        const std::wstring probe = earlier + L".moved";
+        ASSERT_FALSE(::MoveFileW(earlier.c_str(), probe.c_str())) << "the held file must refuse to be moved";
+    }
+
+    const std::wstring quoted = earlier.find(L' ') == std::wstring::npos ? earlier : L"\"" + earlier + L"\"";
+    ExpectFailureLeavesNoTrace({L"/language", L"1", L"/payload", VariantPayloadPath(L"wrong_crc_10")}, L"1:00000020",
+                               L"Copying File  " + quoted + L"...Failed");
+    EXPECT_EQ(test::ReadBytes(earlier), "the earlier installation's file");
 }
 
 // The installation folder cannot be made: a file stands at its path, or its drive is missing.

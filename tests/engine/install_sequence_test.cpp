@@ -202,6 +202,19 @@ TEST_F(Sequence, ATemporaryFolderNameThatDoesNotFitFailsTheInstallation) {
     }
 }
 
+// The run's folder must be made new: where it cannot be (here its parent is missing), the
+// installation fails before it writes anything.
+TEST_F(Sequence, ATemporaryFolderThatCannotBeMadeFailsTheInstallation) {
+    const test::TempFolderOverride temp(scratch / L"Missing\\");
+    InstallSequence sequence(context, progress, PayloadOf(ProgramsPayload()));
+    EXPECT_FALSE(sequence.Run());
+    ASSERT_FALSE(progress.statuses.empty());
+    EXPECT_NE(progress.statuses.back().find(L" (CreateDirectory)"), std::wstring::npos) << progress.statuses.back();
+    EXPECT_EQ(::GetFileAttributesW((scratch / L"Corvenna").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW((scratch / L"Missing").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(context.uninstallLog.entries.empty());
+}
+
 // The files' lines may wait for the log while the extraction runs, but the log has every one
 // of them, in order, once the sequence is done: after a success and after a failed file.
 class HeldDetails : public Sequence, public ::testing::WithParamInterface<bool> {};

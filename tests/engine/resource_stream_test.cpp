@@ -9,6 +9,7 @@
 #include "engine/resource_stream.h"
 #include "support/file_range_stream.h"
 #include "support/handles.h"
+#include "support/image_file.h"
 #include "support/resource_bytes.h"
 #include "support/ui_language.h"
 #include "tests/common/test_environment.h"
@@ -32,14 +33,26 @@ TEST_F(ResourceStream, ExecutableAnswersWhileNoLanguageModuleIsSet) {
     EXPECT_EQ(Contents(*stream), "executable");
 }
 
+std::string Loaded(unsigned name) {
+    const cv::resource_bytes loaded =
+        cv::find_resource_bytes(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(260), MAKEINTRESOURCEW(name));
+    return loaded.data ? std::string(static_cast<const char*>(loaded.data), loaded.size) : std::string();
+}
+
 // The file's bytes at the computed offset are the loaded resource's bytes.
 TEST_F(ResourceStream, ExecutableResourceIsReadFromTheFile) {
-    const auto stream = cv::open_resource_stream(260, 135);
+    const cv::unique_file own = cv::open_image_file(::GetModuleHandleW(nullptr));
+    ASSERT_TRUE(own);
+    const auto stream = cv::open_resource_stream(260, 135, own.get());
     EXPECT_NE(dynamic_cast<cv::file_range_stream*>(stream.get()), nullptr);
-    const cv::resource_bytes loaded =
-        cv::find_resource_bytes(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(260), MAKEINTRESOURCEW(135));
-    ASSERT_NE(loaded.data, nullptr);
-    EXPECT_EQ(Contents(*stream), std::string(static_cast<const char*>(loaded.data), loaded.size));
+    EXPECT_EQ(Contents(*stream), Loaded(135));
+}
+
+// Without the image's own file the loaded bytes are read, never a file found by name.
+TEST_F(ResourceStream, WithoutTheImageFileTheLoadedBytesAreRead) {
+    const auto stream = cv::open_resource_stream(260, 135);
+    EXPECT_EQ(dynamic_cast<cv::file_range_stream*>(stream.get()), nullptr);
+    EXPECT_EQ(Contents(*stream), Loaded(135));
 }
 
 // A data-file module has no image layout to map back to its file: its mapped bytes are read.

@@ -2,7 +2,10 @@
 // context built the way start-up builds it, the progress page in a real window, one Install().
 //
 //   install_host [/folder <path>] [/menu-folder <path>] [/no-menu] [/no-desktop]
-//                [/language <code>] [/payload <file>]
+//                [/language <code>] [/payload <file>] [/hold]
+//
+// With /hold, once start-up is done it sets the event "e2e_host_held" and waits for the event
+// "e2e_host_go" (at most two minutes) before it installs, so that a test can act in between.
 //
 // Prints the details log and the final status line (UTF-8); exit code 0 when the installation
 // succeeded, 1 when it failed, 2 for a bad command line or a page that cannot be shown.
@@ -32,6 +35,7 @@ struct Options {
     bool desktop = true;
     std::optional<int> language;
     std::optional<std::wstring> payload;
+    bool hold = false;
 };
 
 bool Parse(int count, wchar_t** arguments, Options& options) {
@@ -44,6 +48,7 @@ bool Parse(int count, wchar_t** arguments, Options& options) {
         else if (argument == L"/no-desktop") options.desktop = false;
         else if (argument == L"/language" && hasValue) options.language = _wtoi(arguments[++i]);
         else if (argument == L"/payload" && hasValue) options.payload = arguments[++i];
+        else if (argument == L"/hold") options.hold = true;
         else return false;
     }
     return true;
@@ -85,7 +90,7 @@ public:
         Options options;
         if (!arguments || !Parse(count, arguments.get(), options)) {
             Print(L"usage: install_host [/folder p] [/menu-folder p] [/no-menu] [/no-desktop] [/language n] "
-                  L"[/payload file]\n");
+                  L"[/payload file] [/hold]\n");
             exitCode = 2;
             return FALSE;
         }
@@ -117,6 +122,7 @@ public:
         page.ApplyTexts();
         page.ShowWindow(SW_SHOW);
 
+        if (options.hold) Hold();
         installDone = page.Install();
         Print(page.m_log.GetWindowText());
         Print(L"status: " + page.GetDlgItemText(IDC_STATUS) + L"\n");
@@ -126,6 +132,15 @@ public:
     }
 
     int exitCode = 2;
+
+private:
+    static void Hold() {
+        const cv::unique_handle held(::OpenEventW(EVENT_MODIFY_STATE, FALSE, L"e2e_host_held"));
+        const cv::unique_handle go(::OpenEventW(SYNCHRONIZE, FALSE, L"e2e_host_go"));
+        if (!held || !go) return;
+        ::SetEvent(held.get());
+        ::WaitForSingleObject(go.get(), 120000);
+    }
 };
 
 }  // namespace

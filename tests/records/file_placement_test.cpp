@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "records/temp_staging.h"
 #include "support/handles.h"
@@ -20,11 +21,14 @@ using namespace records_test;
 class FilePlacement : public ::testing::Test {
 protected:
     test::ScratchFolder scratch;
+    // The installation's private temporary folder, where backups are staged.
+    const std::wstring staging = scratch.Folder(L"Staging");
 };
 
 TEST_F(FilePlacement, MissingFoldersAreCreatedAndRecordedBeforeTheFile) {
     const std::wstring a = scratch.Folder(L"A");
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     log.AddFile(a + L"\\B\\f.dat", 3, false);
     EXPECT_TRUE(log.pending);
     ASSERT_EQ(log.entries.size(), 2u);
@@ -39,12 +43,15 @@ TEST_F(FilePlacement, MissingFoldersAreCreatedAndRecordedBeforeTheFile) {
     EXPECT_TRUE(::PathIsDirectoryW((a + L"\\B").c_str()));
 
     CUninstallLog present(test::VeltranoRecord());
+
+    present.stagingFolder = staging;
     present.AddFile(a + L"\\B\\g.dat", 0, false);
     ASSERT_EQ(present.entries.size(), 1u) << "every folder exists: only the file";
 }
 
 TEST_F(FilePlacement, FolderWalkEdges) {
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     log.AddFolders(scratch / L"X\\Y\\");
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries.front().path, scratch / L"X");
@@ -52,6 +59,8 @@ TEST_F(FilePlacement, FolderWalkEdges) {
     EXPECT_FALSE(log.pending);
 
     CUninstallLog root(test::VeltranoRecord());
+
+    root.stagingFolder = staging;
     root.AddFolders(L"C:\\");
     root.AddFolders(L"C:");
     EXPECT_TRUE(root.entries.empty());
@@ -61,6 +70,7 @@ TEST_F(FilePlacement, FailingFolderStopsTheWalk) {
     const std::wstring bad = scratch / L"A\\B|C";
     ASSERT_FALSE(::CreateDirectoryW(bad.c_str(), nullptr)) << "the second folder's name must be refused";
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     log.AddFolders(scratch / L"A\\B|C\\D");
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries.front().path, scratch / L"A");
@@ -69,6 +79,7 @@ TEST_F(FilePlacement, FailingFolderStopsTheWalk) {
 
 TEST_F(FilePlacement, RollbackRemovesPlacedFilesAndTheirEmptyFolders) {
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     const std::wstring file = scratch / L"New\\Sub\\f.dat";
     log.AddFile(file, 1, false);
     WriteBytes(file, "new");
@@ -93,11 +104,12 @@ TEST_F(FilePlacement, ReadOnlyEarlierFileComesBackReadOnly) {
     const std::wstring file = scratch.File(L"V\\Veltrano.exe", "earlier");
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     log.AddFile(file, 1, false);
     ASSERT_EQ(log.entries.size(), 1u);
     const std::wstring backup = log.entries.back().backupPath;
     ASSERT_FALSE(backup.empty());
-    EXPECT_EQ(backup.rfind(TempFolder() + L"cv", 0), 0u) << "a cv file in the temporary folder";
+    EXPECT_EQ(backup.rfind(staging + L"\\cv", 0), 0u) << "a cv file in the private temporary folder";
     EXPECT_FALSE(Exists(file)) << "moved, not copied";
     EXPECT_EQ(ReadBytes(backup), "earlier");
     EXPECT_TRUE(Attributes(backup) & FILE_ATTRIBUTE_READONLY);
@@ -115,6 +127,7 @@ TEST_F(FilePlacement, CommitDeletesTheStagedEarlierFile) {
     const std::wstring file = scratch.File(L"V\\Veltrano.exe", "earlier");
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     log.AddFile(file, 1, false);
     const std::wstring backup = log.entries.back().backupPath;
     ASSERT_TRUE(Exists(backup));
@@ -129,6 +142,7 @@ TEST_F(FilePlacement, CommitDeletesTheStagedEarlierFile) {
 TEST_F(FilePlacement, KeptDataFileIsCopiedAndRestoredFromItsCopy) {
     const std::wstring data = scratch.File(L"Data\\materials.dat", "user's");
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     log.AddFile(data, 3, true);
     log.CompleteLast(true);
     const std::wstring copy = log.entries.back().backupPath;
@@ -142,6 +156,8 @@ TEST_F(FilePlacement, KeptDataFileIsCopiedAndRestoredFromItsCopy) {
     EXPECT_FALSE(Exists(copy));
 
     CUninstallLog committed(test::VeltranoRecord());
+
+    committed.stagingFolder = staging;
     committed.AddFile(data, 3, true);
     committed.CompleteLast(true);
     const std::wstring second = committed.entries.back().backupPath;
@@ -157,6 +173,7 @@ TEST_F(FilePlacement, KeptFileSurvivesTheRollbackWithOrWithoutItsCopy) {
     const std::wstring data = scratch.File(L"Data\\materials.dat", "user's");
     {
         CUninstallLog log(test::VeltranoRecord());
+        log.stagingFolder = staging;
         log.AddKeptFile(data, 3);
         const std::wstring copy = log.entries.back().backupPath;
         ASSERT_FALSE(copy.empty());
@@ -165,34 +182,53 @@ TEST_F(FilePlacement, KeptFileSurvivesTheRollbackWithOrWithoutItsCopy) {
         EXPECT_EQ(ReadBytes(data), "user's");
         EXPECT_FALSE(Exists(copy));
     }
-    const TempFolderOverride unusable(FolderOfLength(scratch, 247, L'k'));
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = FolderOfLength(scratch, 247, L'k');
     log.AddKeptFile(data, 3);
     ASSERT_EQ(log.entries.back().backupPath, L"") << "the copy cannot be taken";
     log.Rollback();
     EXPECT_EQ(ReadBytes(data), "user's");
 }
 
-TEST_F(FilePlacement, FileInUseKeepsItsAttributesAndHasNoBackup) {
+// An earlier file that cannot be moved aside is never written over without its backup: it
+// fails before anything is recorded for it, and keeps its content and attributes.
+TEST_F(FilePlacement, FileInUseFailsUnrecordedAndKeepsItsAttributes) {
     const std::wstring file = scratch.File(L"V\\busy.dll", "in use");
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
-    const cv::unique_file open(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const cv::unique_file open(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(open);
     CUninstallLog log(test::VeltranoRecord());
-    log.AddFile(file, 1, false);
-    EXPECT_EQ(log.entries.back().backupPath, L"");
+    log.stagingFolder = staging;
+    log.AddFile(scratch / L"V\\placed.dll", 0, false);
+    log.CompleteLast(true);
+    try {
+        log.AddFile(file, 1, false);
+        ADD_FAILURE() << "an earlier file that cannot be moved aside must fail";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::error_code(ERROR_SHARING_VIOLATION, std::system_category()));
+    }
+    ASSERT_EQ(log.entries.size(), 1u) << "nothing recorded for the failed file";
+    EXPECT_FALSE(log.pending);
     EXPECT_EQ(ReadBytes(file), "in use");
     EXPECT_TRUE(Attributes(file) & FILE_ATTRIBUTE_READONLY) << "its attributes are given back";
+    log.Rollback();
+    EXPECT_EQ(ReadBytes(file), "in use") << "the rollback leaves it";
+
+    CUninstallLog unstaged(test::VeltranoRecord());
+    EXPECT_THROW(unstaged.AddFile(file, 1, false), std::system_error) << "no private folder to stage in";
+    unstaged.AddKeptFile(file, 3);
+    EXPECT_EQ(unstaged.entries.back().backupPath, L"") << "a kept file goes on without its copy";
 }
 
 TEST_F(FilePlacement, StashToTempWithoutSourceGivesAFreeName) {
-    const std::wstring name = StashToTemp(std::nullopt, false);
+    const std::wstring name = StashToTemp(staging, std::nullopt, false);
     ASSERT_FALSE(name.empty());
-    EXPECT_EQ(name.rfind(TempFolder() + L"cv", 0), 0u);
+    EXPECT_EQ(name.rfind(staging + L"\\cv", 0), 0u);
     EXPECT_EQ(name.substr(name.size() - 4), L".tmp");
     EXPECT_FALSE(Exists(name));
-    EXPECT_EQ(StashToTemp(scratch / L"missing.dat", false), L"");
+    EXPECT_EQ(StashToTemp(staging, scratch / L"missing.dat", false), L"");
+    EXPECT_EQ(StashToTemp(L"", std::nullopt, false), L"") << "no private folder";
 }
 
 TEST_F(FilePlacement, TemporaryFolderOf246CharactersIsTheLimit) {
@@ -203,26 +239,20 @@ TEST_F(FilePlacement, TemporaryFolderOf246CharactersIsTheLimit) {
     ASSERT_TRUE(::PathIsDirectoryW(fits.c_str()));
     ASSERT_TRUE(::PathIsDirectoryW(over.c_str()));
     const std::wstring source = scratch.File(L"s.dat", "s");
-    {
-        const TempFolderOverride temp(fits);
-        ASSERT_EQ(TempFolder().size(), 246u);
-        const std::wstring name = StashToTemp(std::nullopt, false);
-        EXPECT_EQ(name.rfind(fits + L"\\cv", 0), 0u);
-        const std::wstring staged = StashToTemp(source, true);
-        EXPECT_EQ(ReadBytes(staged), "s");
-    }
-    {
-        const TempFolderOverride temp(over);
-        ASSERT_EQ(TempFolder().size(), 247u);
-        EXPECT_EQ(StashToTemp(std::nullopt, false), L"");
-        EXPECT_EQ(StashToTemp(source, false), L"");
-        EXPECT_EQ(ReadBytes(source), "s") << "nothing staged, nothing moved";
+    const std::wstring name = StashToTemp(fits, std::nullopt, false);
+    EXPECT_EQ(name.rfind(fits + L"\\cv", 0), 0u);
+    const std::wstring staged = StashToTemp(fits, source, true);
+    EXPECT_EQ(ReadBytes(staged), "s");
 
-        CUninstallLog log(test::VeltranoRecord());
-        log.AddFile(source, 1, false);
-        EXPECT_EQ(log.entries.back().backupPath, L"");
-        EXPECT_TRUE(Exists(source));
-    }
+    EXPECT_EQ(StashToTemp(over, std::nullopt, false), L"");
+    EXPECT_EQ(StashToTemp(over, source, false), L"");
+    EXPECT_EQ(ReadBytes(source), "s") << "nothing staged, nothing moved";
+
+    CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = over;
+    EXPECT_THROW(log.AddFile(source, 1, false), std::system_error);
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_EQ(ReadBytes(source), "s");
 }
 
 }  // namespace

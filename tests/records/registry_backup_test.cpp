@@ -71,10 +71,12 @@ protected:
     }
 
     test::ScratchFolder scratch;
+    const std::wstring staging = scratch.Folder(L"Staging");
 };
 
 TEST_F(RegistryBackup, FirstInstallationRollbackDeletesTheKey) {
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     RecordAndWrite(log);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries.back().kind, EntryKind::UninstallKey);
@@ -87,6 +89,7 @@ TEST_F(RegistryBackup, FirstInstallationRollbackDeletesTheKey) {
 
 TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     RecordAndWrite(log);
     const std::wstring path = scratch / L"Uninstall.ulog";
     ASSERT_TRUE(log.Commit(path, L"C:\\New", L""));
@@ -98,10 +101,11 @@ TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
 TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
     MakeEarlierKey();
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     RecordAndWrite(log);
     const std::wstring hive = log.entries.back().backupPath;
     ASSERT_FALSE(hive.empty());
-    EXPECT_EQ(hive.rfind(TempFolder() + L"cv", 0), 0u);
+    EXPECT_EQ(hive.rfind(staging + L"\\cv", 0), 0u) << "in the private temporary folder";
     EXPECT_TRUE(Exists(hive)) << "the key was saved to a hive file";
 
     log.Rollback();
@@ -119,6 +123,7 @@ TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
 TEST_F(RegistryBackup, UpdateCommitDeletesTheHiveAndKeepsTheNewValues) {
     MakeEarlierKey();
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
     RecordAndWrite(log);
     const std::wstring hive = log.entries.back().backupPath;
     ASSERT_TRUE(Exists(hive));
@@ -134,10 +139,8 @@ TEST_F(RegistryBackup, ExistingKeyThatCouldNotBeSavedStaysOnRollback) {
     MakeEarlierKey();
     const std::wstring over = FolderOfLength(scratch, 247, L'k');
     CUninstallLog log(test::VeltranoRecord());
-    {
-        const TempFolderOverride temp(over);
-        RecordAndWrite(log);
-    }
+    log.stagingFolder = over;
+    RecordAndWrite(log);
     EXPECT_EQ(log.entries.back().backupPath, L"") << "the key was not saved";
     log.Rollback();
     EXPECT_TRUE(KeyExists());

@@ -17,6 +17,11 @@ std::string Pattern(std::size_t size) {
     return bytes;
 }
 
+cv::unique_file Open(const std::wstring& path) {
+    return cv::unique_file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
 std::string Rest(std::istream& stream) {
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
@@ -29,13 +34,13 @@ protected:
 };
 
 TEST_F(FileRangeStream, ReadsExactlyItsRangeAcrossPieces) {
-    cv::file_range_stream stream(path_, 1000, 200000);
+    cv::file_range_stream stream(Open(path_), 1000, 200000);
     ASSERT_TRUE(stream.good());
     EXPECT_EQ(Rest(stream), content_.substr(1000, 200000));
 }
 
 TEST_F(FileRangeStream, SeeksInsideAndOutsideTheBufferedPiece) {
-    cv::file_range_stream stream(path_, 5, 250000);
+    cv::file_range_stream stream(Open(path_), 5, 250000);
     char block[4096];
     stream.read(block, sizeof block);
     ASSERT_EQ(stream.gcount(), 4096);
@@ -57,14 +62,14 @@ TEST_F(FileRangeStream, SeeksInsideAndOutsideTheBufferedPiece) {
 }
 
 TEST_F(FileRangeStream, MissingFileIsNotGood) {
-    cv::file_range_stream stream(folder_ / L"missing.bin", 0, 10);
+    cv::file_range_stream stream(Open(folder_ / L"missing.bin"), 0, 10);
     EXPECT_FALSE(stream.good());
     EXPECT_EQ(stream.get(), std::char_traits<char>::eof());
 }
 
 // A file shorter than its range was cut: that is a read error, not the end of the data.
 TEST_F(FileRangeStream, RangeBeyondTheFileMakesTheStreamBad) {
-    cv::file_range_stream stream(path_, 299000, 5000);
+    cv::file_range_stream stream(Open(path_), 299000, 5000);
     char block[4096];
     stream.read(block, sizeof block);
     EXPECT_TRUE(stream.bad());
