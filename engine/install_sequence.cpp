@@ -114,7 +114,7 @@ bool InstallSequence::Install() {
     try {
         made.emplace(temp);
     } catch (const std::system_error& error) {
-        return TempFolderFailed(static_cast<DWORD>(error.code().value()), L"CreateDirectory");
+        return PreparationFailed(static_cast<DWORD>(error.code().value()), L"CreateDirectory");
     }
     TempFolder& tempFolder = *made;
     const StagingScope staging(log, tempFolder.path());
