@@ -3,6 +3,7 @@
 
 #include <shlwapi.h>
 
+#include "records/log_confinement.h"
 #include "records/log_file.h"
 
 namespace {
@@ -17,6 +18,10 @@ RecordedFolders CUninstallLog::Load(const std::optional<std::wstring>& logPath) 
     if (!logPath) return {};
     std::optional<LoadedLog> log = ReadLogFile(*logPath);
     if (!log) return {};
+    // The log may lie where any user can write (beside the installer): one entry that names
+    // what the installation never makes shows it is not the installation's log, and nothing
+    // of it is used, neither to move aside, keep nor carry over.
+    if (EntryOutside(log->entries, InstallationFoldersOf(*logPath))) return {};
     earlierProduct = log->earlierProduct;
     earlierEntries.splice(earlierEntries.end(), log->entries);
     return {ExistingFolder(log->installFolder), ExistingFolder(log->startMenuFolder)};

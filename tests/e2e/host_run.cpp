@@ -61,7 +61,7 @@ std::vector<std::wstring> HostResult::Steps() const {
     return steps;
 }
 
-HostResult RunHost(const std::vector<std::wstring>& arguments) {
+HostResult RunHost(const std::vector<std::wstring>& arguments, const std::wstring& hostCopy) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     cv::unique_handle readEnd;
     cv::unique_handle writeEnd;
@@ -74,7 +74,7 @@ HostResult RunHost(const std::vector<std::wstring>& arguments) {
     }
     ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
-    const std::wstring program = test::FixturePath(L"install_host.exe");
+    const std::wstring program = hostCopy.empty() ? test::FixturePath(L"install_host.exe") : hostCopy;
     std::wstring commandLine = L"\"" + program + L"\"";
     for (const std::wstring& argument : arguments) commandLine += L" " + Quote(argument);
     STARTUPINFOW startup = {};

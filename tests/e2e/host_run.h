@@ -18,9 +18,10 @@ struct HostResult {
     std::vector<std::wstring> Steps() const;
 };
 
-// Starts tests/bin/install_host.exe with the arguments, waits for its end (at most five
-// minutes) and returns its exit code and output; throws when it cannot be started.
-HostResult RunHost(const std::vector<std::wstring>& arguments = {});
+// Starts tests/bin/install_host.exe (or a copy of it at hostCopy) with the arguments, waits
+// for its end (at most five minutes) and returns its exit code and output; throws when it
+// cannot be started.
+HostResult RunHost(const std::vector<std::wstring>& arguments = {}, const std::wstring& hostCopy = {});
 
 // Wine sets up its display driver, and writes its registry keys, with the first window of a
 // session; a picture of the machine to compare with a later one is taken after this.
