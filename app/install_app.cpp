@@ -4,17 +4,21 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
 #include "framework/message_box.h"
 #include "records/earlier_log.h"
+#include "records/log_confinement.h"
 #include "resources/resource_ids.h"
 #include "support/error_text.h"
 #include "support/gdi_handles.h"
+#include "support/paths.h"
 #include "support/registry.h"
 #include "support/security.h"
 #include "support/uninstall_key.h"
@@ -143,8 +147,18 @@ void CInstallApp::DetectEarlierInstallation(const std::wstring& programPath) {
         const std::wstring log = FindEarlierLog(uninstallLog.product.keyName, InstalledProgramPath());
         if (!log.empty()) {
             const RecordedFolders folders = uninstallLog.Load(log);
-            installFolder = folders.installFolder;
-            startMenuFolder = folders.startMenuFolder;
+            // The log may be one that a user put beside the installer: the folders it names are
+            // offered only where the earlier installation can have put its files and links.
+            const std::wstring programFolder = programPath.substr(0, programPath.find_last_of(L'\\'));
+            if (!folders.installFolder.empty() && cv::same_path(folders.installFolder, programFolder)) {
+                installFolder = folders.installFolder;
+            }
+            const std::vector<std::wstring> programGroups = InstallationFoldersOf(log).programFolders;
+            if (std::any_of(programGroups.begin(), programGroups.end(), [&](const std::wstring& programs) {
+                    return IsBelowFolder(folders.startMenuFolder, programs);
+                })) {
+                startMenuFolder = folders.startMenuFolder;
+            }
         }
     }
 }

@@ -27,7 +27,8 @@ public:
 
     // Classifies the program recorded by an earlier installation (empty: none) and loads its
     // log; fills previousState, installedVersionText, installedVersion and, from the log,
-    // installFolder and startMenuFolder.
+    // installFolder when it is the program's folder and startMenuFolder when it is a program
+    // group of the Start menu.
     void DetectEarlierInstallation(const std::wstring& programPath);
     // Fills installFolder and startMenuFolder where they are still empty.
     void SetDefaultFolders();

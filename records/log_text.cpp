@@ -3,6 +3,7 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
+#include <algorithm>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -18,6 +19,12 @@ std::wstring CommentLine(const std::wstring& text) { return CommentPrefix + text
 
 std::wstring TextAfter(const std::wstring& text, std::size_t found, const std::wstring& marker) {
     return boost::algorithm::trim_copy(text.substr(found + marker.size()));
+}
+
+// The writer ends every line in CR LF and puts no other control character in it; a path
+// with one is not the file it seems (a NUL cuts it short wherever it is used).
+bool HasControlCharacter(const std::wstring& text) {
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
 }  // namespace
@@ -154,6 +161,7 @@ bool LogLineSplitter::Next(std::wstring& line) {
 
 bool LogParser::Take(std::wstring line) {
     boost::algorithm::trim_right(line);
+    if (HasControlCharacter(line)) return false;
     const int counter = counter_++;
     if (line.compare(0, 2, L"//") == 0) {
         const std::size_t slashes = line.find_first_not_of(L'/');
@@ -200,6 +208,7 @@ bool LogParser::Take(std::wstring line) {
 }
 
 std::optional<UninstallLogEntry> ParseEntryLine(const std::wstring& line) {
+    if (HasControlCharacter(line)) return std::nullopt;
     std::wistringstream fields(line);
     fields.imbue(std::locale::classic());
     long long index = -1;

@@ -75,7 +75,8 @@ struct LoadedLog {
 // Interprets the lines of a log one by one, as read and in order.
 class LogParser {
 public:
-    // False when the line departs from the format and reading must stop.
+    // False when the line departs from the format and reading must stop; a control character
+    // other than the trailing CR LF departs from it.
     bool Take(std::wstring line);
 
     LoadedLog log;
@@ -85,5 +86,6 @@ private:
     int counter_ = 0;
 };
 
-// An entry line's fields; none when the line is not a well-formed entry line.
+// An entry line's fields; none when the line is not a well-formed entry line or holds a
+// control character.
 std::optional<UninstallLogEntry> ParseEntryLine(const std::wstring& line);

@@ -3,6 +3,7 @@
 
 #include <shlwapi.h>
 
+#include "records/log_confinement.h"
 #include "records/log_file.h"
 #include "support/paths.h"
 
@@ -18,6 +19,10 @@ RecordedFolders CUninstallLog::Load(const std::optional<std::wstring>& logPath) 
     if (!logPath) return {};
     std::optional<LoadedLog> log = ReadLogFile(*logPath);
     if (!log) return {};
+    // The log may lie where any user can write (beside the installer): one entry that names
+    // what the installation never makes shows it is not the installation's log, and nothing
+    // of it is used, neither to move aside, keep nor carry over.
+    if (EntryOutside(log->entries, InstallationFoldersOf(*logPath))) return {};
     earlierProduct = log->earlierProduct;
     earlierWritten = cv::last_write_time(*logPath);
     earlierEntries.splice(earlierEntries.end(), log->entries);

@@ -135,10 +135,7 @@ std::optional<CheckedLog> CUninstaller::ReadLog(const std::wstring& logPath) con
     if (checked.fault == LogFault::none) {
         // The log lies in the installation folder, beside the uninstaller; its header is no
         // authority on where that is.
-        const InstallationFolders folders{
-            {FolderOf(logPath), cv::maker_common_data_folder(), cv::maker_user_data_folder()},
-            {cv::known_folder(FOLDERID_PublicDesktop), cv::known_folder(FOLDERID_Desktop)}};
-        if (const auto outside = FileOutside(checked.log, folders)) {
+        if (const auto outside = EntryOutside(checked.log.entries, InstallationFoldersOf(logPath))) {
             checked.fault = LogFault::outside;
             checked.path = *outside;
         }

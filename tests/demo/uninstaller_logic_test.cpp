@@ -69,66 +69,14 @@ TEST(UninstallerLog, RefusesWhatIsNotTheWritersLog) {
         {"comment among the entries", Utf16File(good + L"// more\r\n"), 10},
         {"odd byte at the end", Utf16File(good) + "x", 10},
         {"line longer than the reader takes", Utf16File(good + std::wstring(600, L'x') + L"\r\n"), 10},
+        {"NUL inside a path", Utf16File(std::wstring(good).insert(good.find(L"Veltrano.exe") + 8, 1, L'\0')), 8},
+        {"escape inside a path", Utf16File(std::wstring(good).insert(good.find(L"Veltrano.exe"), 1, L'\x1B')), 8},
+        {"tab inside the header", Utf16File(std::wstring(good).insert(good.find(L"Install Path"), 1, L'\t')), 4},
     };
     for (const auto& c : cases) {
         const CheckedLog checked = CheckLogText(c.bytes, DecodeAscii);
         EXPECT_EQ(checked.fault, LogFault::malformed) << c.what;
         EXPECT_EQ(checked.line, c.line) << c.what;
-    }
-}
-
-TEST(UninstallerLog, FilesOutsideTheInstallationFolders) {
-    const InstallationFolders folders{{Folder, L"C:\\ProgramData\\Corvenna"}, {L"C:\\Users\\Public\\Desktop"}};
-    const struct {
-        std::wstring path;
-        std::int32_t subtype;
-        bool inside;
-    } cases[] = {
-        {Folder + L"\\Lang\\Veltrano.en.dll", 0, true},
-        {L"c:\\program files\\corvenna\\veltrano 7\\Veltrano.exe", 1, true},
-        {L"C:\\ProgramData\\Corvenna\\Veltrano 7\\Objects.vlb", 3, true},
-        {L"C:\\Users\\Public\\Desktop\\Veltrano Examples\\House.vtp", 4, true},
-        {L"C:\\Users\\Public\\Desktop\\House.vtp", 4, false},
-        {L"C:\\Users\\Public\\Desktop\\Veltrano Examples\\Veltrano.exe", 1, false},
-        {Folder, 1, false},
-        {Folder + L" Old\\Veltrano.exe", 1, false},
-        {Folder + L"\\..\\..\\..\\Windows\\system32\\kernel32.dll", 0, false},
-        {Folder + L"\\.\\Veltrano.exe", 1, false},
-        {Folder + L"/Veltrano.exe", 1, false},
-        {L"C:\\Windows\\system32\\kernel32.dll", 0, false},
-        {L"Veltrano.exe", 1, false},
-        {L"\\\\server\\share\\Veltrano.exe", 1, false},
-    };
-    for (const auto& c : cases) {
-        LoadedLog log;
-        log.entries.push_back(Entry(EntryKind::Folder, L"C:\\Windows"));
-        log.entries.push_back(Entry(EntryKind::File, c.path, true, c.subtype));
-        const auto outside = FileOutside(log, folders);
-        EXPECT_EQ(!outside, c.inside) << testing::PrintToString(c.path);
-        if (outside) {
-            EXPECT_EQ(*outside, c.path);
-        }
-    }
-}
-
-TEST(UninstallerLog, ShortcutsThatAreNotLinks) {
-    const struct {
-        EntryKind kind;
-        std::wstring path;
-        bool accepted;
-    } cases[] = {
-        {EntryKind::MenuShortcut, L"C:\\Menu\\Veltrano 7.04d.lnk", true},
-        {EntryKind::UninstallShortcut, L"C:\\Menu\\Uninstall Veltrano.LNK", true},
-        {EntryKind::DesktopShortcut, L"C:\\Users\\Public\\Desktop\\Veltrano 7.04d.lnk", true},
-        {EntryKind::DesktopShortcut, L"", true},
-        {EntryKind::MenuShortcut, L"C:\\Windows\\win.ini", false},
-        {EntryKind::DesktopShortcut, L"C:\\Menu\\..\\Windows\\x.lnk", false},
-        {EntryKind::UninstallShortcut, L".lnk", false},
-    };
-    for (const auto& c : cases) {
-        LoadedLog log;
-        log.entries.push_back(Entry(c.kind, c.path));
-        EXPECT_EQ(!FileOutside(log, {{Folder}, {}}), c.accepted) << testing::PrintToString(c.path);
     }
 }
 

@@ -210,4 +210,50 @@ TEST(EarlierInstallation, SampleEditedBeforeAnUpdateOutlivesTheUninstallation) {
     EXPECT_FALSE(::PathFileExistsW(untouched.c_str())) << "an untouched sample goes: " << untouched;
 }
 
+// The Uninstall key is gone and a reinstallation starts from the download folder, where any
+// program of the user could have put a log: what it names is never moved aside or deleted.
+TEST(EarlierInstallation, LogBesideTheInstallerNamesNothingItActsOn) {
+    const HostResult first = RunHost({L"/language", L"1"});
+    ASSERT_EQ(first.exitCode, 0u) << first.output;
+    const std::wstring downloads = ShellFolder(CSIDL_PROFILE) + L"\\Downloads";
+    const int made = ::SHCreateDirectoryExW(nullptr, downloads.c_str(), nullptr);
+    ASSERT_TRUE(made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS) << made;
+    const std::wstring host = downloads + L"\\install_host.exe";
+    ASSERT_TRUE(::CopyFileW(test::FixturePath(L"install_host.exe").c_str(), host.c_str(), FALSE));
+    const std::wstring victims = L"C:\\Victim";
+    ASSERT_TRUE(::CreateDirectoryW(victims.c_str(), nullptr));
+
+    // A line outside the format ends the reading there, as for any earlier log; a line naming
+    // what the installation never makes leaves the whole log unread.
+    const struct {
+        const char* what;
+        int kind;
+        std::wstring victim;
+        std::wstring logged;
+        bool readAsNone;
+    } cases[] = {
+        {"program group's link naming a file", 2, victims + L"\\a.txt", victims + L"\\a.txt", true},
+        {"desktop link cut short by a NUL", 4, victims + L"\\b.txt", victims + L"\\b.txt" + std::wstring(1, L'\0') + L".lnk",
+         false},
+        {"uninstall link outside the Start menu", 3, victims + L"\\c.lnk", victims + L"\\c.lnk", true},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(c.victim, "the user's");
+        std::wstring planted = L"// Uninstall Log File v1\r\n// ############ WARNING: Do not delete or modify this file. ############\r\n"
+                               L"// Install Veltrano 7.04d\r\n// Install Path : " + DefaultInstallFolder() +
+                               L"\r\n// Shortcut Path : " + DefaultMenuFolder() + L"\r\n// ----\r\n";
+        planted += LogLine(0, c.kind, -1, true, c.logged);
+        WriteBytes(downloads + L"\\Uninstall.ulog",
+                   "\xFF\xFE" + std::string(reinterpret_cast<const char*>(planted.data()), planted.size() * sizeof(wchar_t)));
+        ASSERT_EQ(::RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKeyPath), ERROR_SUCCESS) << c.what;
+
+        const HostResult run = RunHost({L"/language", L"1"}, {host});
+        EXPECT_EQ(run.exitCode, 0u) << c.what << run.output;
+        EXPECT_EQ(ReadBytes(c.victim), "the user's") << c.what;
+        const std::wstring log = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall.ulog").value_or(L"");
+        EXPECT_EQ(log.find(victims), std::wstring::npos) << c.what << testing::PrintToString(log);
+        EXPECT_EQ(log.find(L"// Install Veltrano 7.04d\r\n") != std::wstring::npos, c.readAsNone) << c.what;
+    }
+}
+
 }  // namespace

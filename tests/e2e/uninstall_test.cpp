@@ -13,6 +13,7 @@
 #include "support/handles.h"
 #include "tests/common/child_process.h"
 #include "tests/common/message_box_driver.h"
+#include "tests/common/planted_link.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/window_screenshot.h"
 #include "tests/e2e/host_run.h"
@@ -270,6 +271,82 @@ TEST(Uninstall, RefusesAFileOutsideTheInstallation) {
         const std::size_t path = entry + 11;
         return log.substr(0, path) + ShellFolder(CSIDL_WINDOWS) + L"\\win.ini" + log.substr(log.find(L"\r\n", path));
     });
+}
+
+// A log that any user of an installation folder outside Program Files could have changed:
+// each entry that names what the installation never made refuses the whole log, with the
+// message that says why, and nothing is removed, least of all what the entry names.
+TEST(Uninstall, RefusesEntriesOutsideTheFoldersOfTheirKind) {
+    StartDisplay();
+    Install();
+    const std::wstring log = ReadUtf16File(InstalledLog()).value_or(L"");
+    ASSERT_FALSE(log.empty());
+    const std::wstring victims = L"C:\\Victim";
+    const std::wstring document = victims + L"\\doc.txt";
+    const std::wstring empty = victims + L"\\Empty";
+    const std::wstring link = victims + L"\\Other.lnk";
+    const std::wstring planted = victims + L"\\Planted";
+    ASSERT_TRUE(::CreateDirectoryW(victims.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(empty.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((victims + L"\\Target").c_str(), nullptr));
+    WriteBytes(document, "the user's");
+    MakeLink(link, document);
+    test::PlantLink(planted, victims + L"\\Target");
+
+    // The log with the path of the first entry of code kindCode replaced; its line from 1.
+    const auto replaced = [&](const std::wstring& kindCode, const std::wstring& path, std::size_t& line) {
+        const std::size_t entry = log.find(L":" + kindCode + L":1 -- ");
+        const std::size_t start = entry + kindCode.size() + 7;
+        line = 1;
+        for (std::size_t at = log.find(L"\r\n"); at < entry; at = log.find(L"\r\n", at + 2)) ++line;
+        return log.substr(0, start) + path + log.substr(log.find(L"\r\n", start));
+    };
+    const auto outside = [&](const std::wstring& path) {
+        return L"The uninstall log '" + InstalledLog() + L"' names a file outside the installation's folders: " +
+               path + L". Nothing has been removed.";
+    };
+    const struct {
+        const char* what;
+        std::wstring kindCode;
+        std::wstring path;
+        bool malformed;
+    } cases[] = {
+        {"a NUL before .lnk", L"02ff", document + std::wstring(1, L'\0') + L".lnk", true},
+        {"a control character in a folder", L"00ff", empty + L"\x1B", true},
+        {"an empty folder outside", L"00ff", empty, false},
+        {"a link in place of a folder outside", L"00ff", planted, false},
+        {"a program group's link naming a file", L"03ff", document, false},
+        {"a program group's link outside the Start menu", L"02ff", link, false},
+        {"a desktop link not on a desktop", L"04ff", link, false},
+    };
+    for (const auto& c : cases) {
+        std::size_t line = 0;
+        const std::wstring tampered = replaced(c.kindCode, c.path, line);
+        ::SetFileAttributesW(InstalledLog().c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteBytes(InstalledLog(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(tampered.data()),
+                                                              tampered.size() * sizeof(wchar_t)));
+        const MachineState before = TakeSnapshot();
+
+        const test::ChildProcess uninstaller(InstalledUninstaller());
+        const test::MessageBoxView box = test::WaitForMessageBox(uninstaller.id());
+        const std::wstring expected =
+            c.malformed ? L"The uninstall log '" + InstalledLog() + L"' is damaged (line " + std::to_wstring(line) +
+                              L"). Nothing has been removed."
+                        : outside(c.path);
+        EXPECT_EQ(box.text, expected) << c.what;
+        if (box.HasButton(IDOK)) test::PressButton(box, IDOK);
+        else test::PressButton(box, IDNO);
+        ASSERT_TRUE(uninstaller.Wait()) << c.what;
+        EXPECT_EQ(uninstaller.ExitCode(), NothingRemoved) << c.what;
+
+        const std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
+        EXPECT_TRUE(differences.empty()) << c.what << testing::PrintToString(Joined(differences));
+        EXPECT_EQ(ReadBytes(document), "the user's") << c.what;
+        EXPECT_TRUE(::PathIsDirectoryW(empty.c_str())) << c.what;
+        EXPECT_TRUE(ReadLink(link)) << c.what;
+        EXPECT_NE(::GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES) << c.what;
+    }
+    test::RemoveLink(planted);
 }
 
 TEST(Uninstall, RunningProductOffersRetryAndCancelRemovesNothing) {

@@ -1,12 +1,14 @@
 // The uninstall log file: the bytes Commit writes, what Load reads back, the merge, replacing.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <cstdio>
 
 #include "records/log_file.h"
 #include "records/uninstall_log.h"
+#include "support/paths.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/veltrano_record.h"
@@ -35,6 +37,11 @@ protected:
                 L"// Install Path : " + installPath,
                 L"// Shortcut Path : " + shortcutPath,
                 L"// -----"};
+    }
+
+    // A program group where the installation makes it; nothing is created there.
+    static std::wstring ProgramGroup() {
+        return cv::known_folder(FOLDERID_CommonPrograms) + L"\\Corvenna\\Veltrano 7";
     }
 
     // Read-only, archive and not content-indexed. Wine keeps the last one only where the
@@ -117,7 +124,7 @@ TEST_F(LogFile, LoadThenCommitWritesTheSameEntries) {
     first.entries.push_back(Entry(EntryKind::Folder, install));
     first.entries.push_back(Entry(EntryKind::File, install + L"\\Veltrano.exe", true, 1));
     first.entries.push_back(Entry(EntryKind::File, install + L"\\My data.dat", false, 3));
-    first.entries.push_back(Entry(EntryKind::MenuShortcut, group + L"\\Veltrano 7.04d.lnk"));
+    first.entries.push_back(Entry(EntryKind::MenuShortcut, ProgramGroup() + L"\\Veltrano 7.04d.lnk"));
     first.entries.push_back(Entry(EntryKind::DesktopShortcut, L"", false));
     first.entries.push_back(Entry(EntryKind::DirectXRuntime, L"Mise \u00e0 jour de DirectX..."));
     first.entries.push_back(Entry(EntryKind::UninstallKey, L""));
@@ -158,25 +165,25 @@ TEST_F(LogFile, LoadStopsAtTheFirstLineOutsideTheFormat) {
         std::size_t kept;
     };
     const Case cases[] = {
-        {"kind 8", L"0001:0800:1 -- C:\\B", 1},
-        {"flag digit 2", L"0001:00ff:2 -- C:\\B", 1},
-        {"well formed", L"0001:00ff:0 -- C:\\B", 3},
+        {"kind 8", L"0001:0800:1 -- ", 1},
+        {"flag digit 2", L"0001:00ff:2 -- ", 1},
+        {"well formed", L"0001:00ff:0 -- ", 3},
     };
     for (const Case& c : cases) {
         std::vector<std::wstring> lines = Header(folder, folder);
-        lines.push_back(L"0000:00ff:1 -- C:\\A");
-        lines.push_back(c.line);
-        lines.push_back(L"0002:00ff:1 -- C:\\C");
+        lines.push_back(L"0000:00ff:1 -- " + folder + L"\\A");
+        lines.push_back(c.line + folder + L"\\B");
+        lines.push_back(L"0002:00ff:1 -- " + folder + L"\\C");
         CUninstallLog log(test::VeltranoRecord());
         const RecordedFolders folders = log.Load(WriteLog(L"stop.ulog", lines));
         EXPECT_EQ(log.earlierEntries.size(), c.kept) << c.what;
-        EXPECT_EQ(log.earlierEntries.front().path, L"C:\\A") << c.what;
+        EXPECT_EQ(log.earlierEntries.front().path, folder + L"\\A") << c.what;
         EXPECT_EQ(folders.installFolder, folder) << c.what;
         EXPECT_EQ(log.earlierProduct, L"Veltrano 7.04c") << c.what;
     }
 
     std::vector<std::wstring> notComment = Header(folder, folder);
-    notComment.insert(notComment.begin(), L"0000:00ff:1 -- C:\\A");
+    notComment.insert(notComment.begin(), L"0000:00ff:1 -- " + folder + L"\\A");
     CUninstallLog log(test::VeltranoRecord());
     const RecordedFolders folders = log.Load(WriteLog(L"nocomment.ulog", notComment));
     EXPECT_TRUE(log.earlierEntries.empty());
@@ -186,6 +193,46 @@ TEST_F(LogFile, LoadStopsAtTheFirstLineOutsideTheFormat) {
     EXPECT_EQ(log.Load().startMenuFolder, L"");
     log.Load(scratch / L"missing.ulog");
     EXPECT_TRUE(log.earlierEntries.empty());
+}
+
+TEST_F(LogFile, LoadTakesNothingOfALogThatNamesWhatTheInstallationNeverMakes) {
+    const std::wstring folder = scratch.Folder(L"Program");
+    const std::wstring victim = scratch.File(L"Victim\\doc.txt", "the user's");
+    const std::vector<std::wstring> fitting{
+        L"0000:00ff:1 -- " + folder,
+        L"0001:0103:1 -- " + folder + L"\\Settings.ini",
+        L"0002:02ff:1 -- " + ProgramGroup() + L"\\Veltrano 7.04c.lnk",
+    };
+    const struct {
+        const char* what;
+        std::wstring line;
+    } cases[] = {
+        {"menu link naming a file", L"0003:03ff:1 -- " + victim},
+        {"menu link outside the Start menu", L"0003:03ff:1 -- " + scratch / L"Victim\\Other.lnk"},
+        {"desktop link below the desktop", L"0003:04ff:1 -- " + cv::known_folder(FOLDERID_PublicDesktop) +
+                                               L"\\Veltrano Examples\\Veltrano 7.04c.lnk"},
+        {"folder outside", L"0003:00ff:1 -- " + scratch / L"Victim"},
+        {"file outside", L"0003:0103:1 -- " + victim},
+        {"file through ..", L"0003:0103:1 -- " + folder + L"\\..\\Victim\\doc.txt"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::wstring> lines = Header(folder, ProgramGroup());
+        lines.insert(lines.end(), fitting.begin(), fitting.end());
+        lines.push_back(c.line);
+        CUninstallLog log(test::VeltranoRecord());
+        const RecordedFolders folders = log.Load(WriteLog(L"Program\\Uninstall.ulog", lines));
+        EXPECT_TRUE(log.earlierEntries.empty()) << c.what;
+        EXPECT_EQ(log.earlierProduct, L"") << c.what;
+        EXPECT_EQ(folders.installFolder, L"") << c.what;
+        EXPECT_FALSE(log.IsEarlierFile(folder + L"\\Settings.ini")) << c.what;
+    }
+    EXPECT_EQ(ReadBytes(victim), "the user's");
+
+    std::vector<std::wstring> lines = Header(folder, ProgramGroup());
+    lines.insert(lines.end(), fitting.begin(), fitting.end());
+    CUninstallLog log(test::VeltranoRecord());
+    EXPECT_EQ(log.Load(WriteLog(L"Program\\Uninstall.ulog", lines)).installFolder, folder);
+    EXPECT_EQ(log.earlierEntries.size(), fitting.size());
 }
 
 TEST_F(LogFile, VanishedFoldersAreNotOffered) {
@@ -199,11 +246,11 @@ TEST_F(LogFile, VanishedFoldersAreNotOffered) {
 TEST_F(LogFile, AnsiLogReadsLikeUtf16) {
     const std::wstring folder = scratch.Folder(L"Program");
     std::vector<std::wstring> lines = Header(folder, folder);
-    lines.push_back(L"0000:00ff:1 -- C:\\A");
-    lines.push_back(L"0001:0103:0 -- C:\\A\\b c.dat");
+    lines.push_back(L"0000:00ff:1 -- " + folder + L"\\A");
+    lines.push_back(L"0001:0103:0 -- " + folder + L"\\A\\b c.dat");
     lines.push_back(L"0002:05ff:1 -- HKEY_LOCAL_MACHINE\\Whatever");
     // A letter outside ASCII where the thread's code page has it.
-    const std::wstring accented = L"0003:0100:1 -- C:\\Donn\u00e9es\\\u00e9.dll";
+    const std::wstring accented = L"0003:0100:1 -- " + folder + L"\\Donn\u00e9es\\\u00e9.dll";
     BOOL lossy = FALSE;
     ::WideCharToMultiByte(CP_THREAD_ACP, 0, accented.c_str(), -1, nullptr, 0, nullptr, &lossy);
     if (!lossy) lines.push_back(accented);
@@ -226,7 +273,7 @@ TEST_F(LogFile, AnsiLogReadsLikeUtf16) {
     ASSERT_EQ(fromAnsi.earlierEntries.size(), lines.size() - 6);
     ASSERT_EQ(fromUtf16.earlierEntries.size(), lines.size() - 6);
     if (!lossy) {
-        EXPECT_EQ(fromAnsi.earlierEntries.back().path, L"C:\\Donn\u00e9es\\\u00e9.dll");
+        EXPECT_EQ(fromAnsi.earlierEntries.back().path, folder + L"\\Donn\u00e9es\\\u00e9.dll");
     }
     auto utf16 = fromUtf16.earlierEntries.begin();
     for (const UninstallLogEntry& entry : fromAnsi.earlierEntries) {

@@ -224,6 +224,27 @@ TEST(LogText, ParserStopsWhereTheFormatEnds) {
     }
 }
 
+// A path is cut at a NUL wherever it is used, and the writer puts no control character in a
+// line: "doc.txt<NUL>.lnk" would pass for a link and name doc.txt.
+TEST(LogText, ControlCharactersMakeALineMalformed) {
+    for (const wchar_t c : {L'\0', L'\x01', L'\t', L'\n', L'\x1B', L'\x1F', L'\x7F'}) {
+        const std::wstring path = std::wstring(L"C:\\S\\doc.txt") + c + L".lnk";
+        EXPECT_FALSE(ParseEntryLine(L"0007:02ff:1 -- " + path)) << static_cast<int>(c);
+
+        std::vector<std::wstring> lines = WrittenHeader;
+        lines.push_back(L"0000:00ff:1 -- C:\\V\r\n");
+        lines.push_back(L"0001:02ff:1 -- " + path + L"\r\n");
+        std::size_t taken = 0;
+        EXPECT_EQ(Parse(lines, &taken).entries.size(), 1u) << static_cast<int>(c);
+        EXPECT_EQ(taken, lines.size() - 1) << static_cast<int>(c);
+
+        lines = WrittenHeader;
+        lines[3] = std::wstring(L"// Install Path : C:\\") + c + L"V\r\n";
+        EXPECT_FALSE(Parse(lines).installFolder) << static_cast<int>(c);
+    }
+    EXPECT_TRUE(ParseEntryLine(L"0007:02ff:1 -- C:\\S\\\u00e9\u00a0\u0080.lnk")) << "only C0 controls and DEL";
+}
+
 TEST(LogText, ByteOrderMarkThenEveryLineIsOneWriteAndFailuresDoNotStop) {
     std::vector<std::string> writes;
     const std::vector<std::wstring> lines{L"a\r\n", L"b\r\n", L"c\r\n"};
