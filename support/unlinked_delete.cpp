@@ -50,7 +50,8 @@ DWORD check_opened(DWORD attributes, bool folder, const std::wstring& finalPath,
     return ERROR_SUCCESS;
 }
 
-DWORD delete_unlinked(const std::wstring& root, const std::wstring& path, bool folder) noexcept {
+DWORD unlinked_item::open(const std::wstring& root, const std::wstring& path, bool folder) noexcept {
+    item_.reset();
     const std::vector<std::wstring> chain = path_chain(root, path);
     if (chain.empty()) return ERROR_BAD_PATHNAME;
     for (const std::wstring& element : chain) {
@@ -66,30 +67,44 @@ DWORD delete_unlinked(const std::wstring& root, const std::wstring& path, bool f
                                                OPEN_EXISTING,
                                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!rootHandle) return ::GetLastError();
-    const unique_file item(::CreateFileW(
-        chain.back().c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr));
+    unique_file item(::CreateFileW(chain.back().c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                   shareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr));
     if (!item) {
         const DWORD error = ::GetLastError();
         return is_absence(error) ? ERROR_FILE_NOT_FOUND : error;
     }
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(item.get(), &information)) return ::GetLastError();
-    const DWORD attributes = information.dwFileAttributes;
-    const DWORD verdict = check_opened(attributes, folder, final_path(item.get()), final_path(rootHandle.get()));
+    const DWORD verdict =
+        check_opened(information.dwFileAttributes, folder, final_path(item.get()), final_path(rootHandle.get()));
     if (verdict != ERROR_SUCCESS) return verdict;
-    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    attributes_ = information.dwFileAttributes;
+    item_ = std::move(item);
+    return ERROR_SUCCESS;
+}
+
+DWORD unlinked_item::remove() noexcept {
+    if (!item_) return ERROR_INVALID_HANDLE;
+    const bool readOnly = (attributes_ & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly) {
-        const DWORD error = set_attributes(item.get(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+        const DWORD error = set_attributes(item_.get(), attributes_ & ~DWORD(FILE_ATTRIBUTE_READONLY));
         if (error != ERROR_SUCCESS) return error;
     }
     FILE_DISPOSITION_INFO disposition{TRUE};
-    if (::SetFileInformationByHandle(item.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
-        return ERROR_SUCCESS;
+    DWORD error = ERROR_SUCCESS;
+    if (!::SetFileInformationByHandle(item_.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+        error = ::GetLastError();
+        if (readOnly) set_attributes(item_.get(), attributes_);
     }
-    const DWORD error = ::GetLastError();
-    if (readOnly) set_attributes(item.get(), attributes);
+    item_.reset();
     return error;
+}
+
+DWORD delete_unlinked(const std::wstring& root, const std::wstring& path, bool folder) noexcept {
+    unlinked_item item;
+    const DWORD error = item.open(root, path, folder);
+    return error == ERROR_SUCCESS ? item.remove() : error;
 }
 
 }  // namespace cv

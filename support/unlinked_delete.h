@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/handles.h"
+
 namespace cv {
 
 // Why an item is not deleted when a link stands on its way or in its place.
@@ -29,5 +31,18 @@ DWORD check_opened(DWORD attributes, bool folder, const std::wstring& finalPath,
 // link_on_path_error for a link, else the system's reason (ERROR_DIR_NOT_EMPTY,
 // ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED...); its attributes are put back then.
 DWORD delete_unlinked(const std::wstring& root, const std::wstring& path, bool folder) noexcept;
+
+// delete_unlinked in two steps, for a caller that checks several items before it deletes any.
+class unlinked_item {
+public:
+    // Opens and checks the item; ERROR_SUCCESS, or what delete_unlinked would answer.
+    DWORD open(const std::wstring& root, const std::wstring& path, bool folder) noexcept;
+    // Deletes the opened item through its handle, which it closes; ERROR_SUCCESS or the reason.
+    DWORD remove() noexcept;
+
+private:
+    unique_file item_;
+    DWORD attributes_ = 0;
+};
 
 }  // namespace cv
