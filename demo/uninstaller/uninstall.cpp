@@ -29,6 +29,7 @@
 #include "support/paths.h"
 #include "support/security.h"
 #include "support/uninstall_key.h"
+#include "support/unlinked_delete.h"
 
 namespace {
 
@@ -188,7 +189,13 @@ int CUninstaller::Run() {
         progress.emplace(title_, FormatLocalized(umsg::Progress, ProductTitle(false)), static_cast<int>(order.size()));
         owner_ = progress->window();
     }
-    CRemoval removal(ownPath, LastWriteTime(logPath), checked->log.entries);
+    // Where the installation's items may lie; no link below these folders is followed.
+    std::vector<std::wstring> roots{folder, cv::maker_common_data_folder(), cv::maker_user_data_folder()};
+    for (const KNOWNFOLDERID* known : {&FOLDERID_CommonPrograms, &FOLDERID_Programs, &FOLDERID_PublicDesktop,
+                                       &FOLDERID_Desktop}) {
+        roots.push_back(cv::known_folder(*known));
+    }
+    CRemoval removal(ownPath, LastWriteTime(logPath), checked->log.entries, roots);
     for (const UninstallLogEntry& entry : order) {
         if (progress) progress->AppendDetails(FormatLocalized(umsg::Removing, CRemoval::Describe(entry)));
         const Outcome outcome = removal.Undo(entry);
@@ -201,21 +208,26 @@ int CUninstaller::Run() {
         }
     }
 
-    ::SetFileAttributesW(logPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(logPath.c_str());
-    const std::wstring reportPath = folder + L"\\" + ReportName;
-    const std::vector<NotRemoved>& failures = removal.Failures();
-    if (!failures.empty()) WriteReport(reportPath, failures);
-
-    // The folders that still hold this program go after it; the report keeps its own.
+    std::vector<NotRemoved> failures = removal.Failures();
+    const DWORD logError = cv::delete_unlinked(folder, logPath, false);
+    if (logError != ERROR_SUCCESS && logError != ERROR_FILE_NOT_FOUND) {
+        failures.push_back({logPath, FailureReason(logError)});
+    }
+    // The folders that still hold this program go after it; the report keeps its own. The
+    // copy that removes them waits for this process, so it starts before the last message,
+    // which then tells what is true.
     std::vector<std::wstring> holding;
     for (const std::wstring& left : removal.FoldersLeft()) {
         if (IsBelowFolder(ownPath, left)) holding.push_back(left);
     }
+    const DWORD handOverError = HandOverSelfRemoval(ownPath, holding);
+    if (handOverError != ERROR_SUCCESS) failures.push_back({ownPath, FailureReason(handOverError)});
+    const std::wstring reportPath = folder + L"\\" + ReportName;
+    const bool reported = !failures.empty() && WriteReport(reportPath, failures);
+
     if (failures.empty()) Tell(FormatLocalized(umsg::Removed, ProductTitle(false)), MB_OK | MB_ICONINFORMATION);
-    else Tell(FormatLocalized(umsg::NotRemoved, reportPath), MB_OK | MB_ICONWARNING);
-    progress.reset();
-    HandOverSelfRemoval(ownPath, holding);
+    else if (reported) Tell(FormatLocalized(umsg::NotRemoved, reportPath), MB_OK | MB_ICONWARNING);
+    else Tell(LoadLocalizedString(umsg::NotListed), MB_OK | MB_ICONWARNING);
     return failures.empty() ? Removed : PartlyRemoved;
 }
 
