@@ -3,7 +3,8 @@
 //
 //   Uninstall.exe [/S]      /S: silent, no questions and no messages; the exit code tells
 //                           0 removed, 1 nothing removed (refused or cancelled), 2 some
-//                           items stayed (listed in the report beside the log)
+//                           items stayed, the log or this program among them (listed in
+//                           the report beside the log, when it could be written)
 #include <windows.h>
 #include <shellapi.h>
 
