@@ -3,6 +3,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <winternl.h>
 
 #include "support/security.h"
 #include "support/system_error.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr const wchar_t* PrivateDescriptor = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 constexpr int NameAttempts = 16;
 
+template <typename Fn>
+Fn* advapi(const char* name) {
+    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(advapi_function(name)));
+}
+
 std::wstring random_name(const std::wstring& prefix) {
     GUID guid{};
     if (FAILED(::CoCreateGuid(&guid))) throw_win32(ERROR_GEN_FAILURE);
@@ -24,58 +30,66 @@ std::wstring random_name(const std::wstring& prefix) {
     return prefix + text;
 }
 
-bool owned_by_administrators(HANDLE folder) {
-    PSID owner = nullptr;
+// The name in the form the kernel takes: "\??\C:\..." or "\??\UNC\server\...".
+std::wstring nt_name(const std::wstring& folder) {
+    if (folder.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + folder.substr(2);
+    return L"\\??\\" + folder;
+}
+
+// Creates the folder and opens it in one step, so that the handle is on the folder made and
+// not on whatever another user could put under its name a moment later. Null when anything
+// already stands there.
+unique_file create_held(const std::wstring& folder, DWORD access, ULONG options) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const auto getSecurityInfo = reinterpret_cast<decltype(&::GetSecurityInfo)>(
-        reinterpret_cast<void*>(advapi_function("GetSecurityInfo")));
-    if (getSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                        &descriptor) != ERROR_SUCCESS) {
-        return false;
+    if (!advapi<decltype(::ConvertStringSecurityDescriptorToSecurityDescriptorW)>(
+            "ConvertStringSecurityDescriptorToSecurityDescriptorW")(PrivateDescriptor, SDDL_REVISION_1, &descriptor,
+                                                                    nullptr)) {
+        throw_win32(::GetLastError());
     }
     const unique_local held(descriptor);
-    const sid administrators(well_known_sid::administrators);
-    const auto equalSid = reinterpret_cast<decltype(&::EqualSid)>(reinterpret_cast<void*>(advapi_function("EqualSid")));
-    return owner && equalSid(owner, administrators.get());
+    const std::wstring name = nt_name(folder);
+    UNICODE_STRING text{};
+    ::RtlInitUnicodeString(&text, name.c_str());
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
+    IO_STATUS_BLOCK status{};
+    HANDLE created = nullptr;
+    const NTSTATUS result = ::NtCreateFile(
+        &created, access | READ_CONTROL | WRITE_DAC | WRITE_OWNER | SYNCHRONIZE, &attributes, &status, nullptr,
+        FILE_ATTRIBUTE_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+        options | FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (result == static_cast<NTSTATUS>(0xC0000035L)) return {};  // STATUS_OBJECT_NAME_COLLISION
+    if (!NT_SUCCESS(result)) throw_win32(::RtlNtStatusToDosError(result));
+    unique_file handle(created);
+    // Some file systems take no descriptor at creation; the handle is the folder made, so
+    // setting it now is no race.
+    PSID owner = nullptr;
+    PACL list = nullptr;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    advapi<decltype(::GetSecurityDescriptorOwner)>("GetSecurityDescriptorOwner")(descriptor, &owner, &defaulted);
+    advapi<decltype(::GetSecurityDescriptorDacl)>("GetSecurityDescriptorDacl")(descriptor, &present, &list,
+                                                                               &defaulted);
+    const DWORD error = advapi<decltype(::SetSecurityInfo)>("SetSecurityInfo")(
+        handle.get(), SE_FILE_OBJECT,
+        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, owner, nullptr,
+        list, nullptr);
+    if (error != ERROR_SUCCESS) throw_win32(error);
+    return handle;
 }
 
 }  // namespace
 
-bool create_private_folder(const std::wstring& folder) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const auto convert = reinterpret_cast<decltype(&::ConvertStringSecurityDescriptorToSecurityDescriptorW)>(
-        reinterpret_cast<void*>(advapi_function("ConvertStringSecurityDescriptorToSecurityDescriptorW")));
-    if (!convert(PrivateDescriptor, SDDL_REVISION_1, &descriptor, nullptr)) throw_win32(::GetLastError());
-    const unique_local held(descriptor);
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-    if (::CreateDirectoryW(folder.c_str(), &attributes)) return true;
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-    throw_win32(error);
-}
+bool create_private_folder(const std::wstring& folder) { return static_cast<bool>(create_held(folder, 0, 0)); }
 
 private_folder::private_folder(const std::wstring& parent, const std::wstring& prefix) {
     std::wstring base = parent;
     if (!base.empty() && base.back() == L'\\') base.pop_back();
-    for (int attempt = 0; attempt < NameAttempts && path_.empty(); ++attempt) {
-        const std::wstring candidate = base + L"\\" + random_name(prefix);
-        if (create_private_folder(candidate)) path_ = candidate;
+    for (int attempt = 0; attempt < NameAttempts && !handle_; ++attempt) {
+        path_ = base + L"\\" + random_name(prefix);
+        handle_ = create_held(path_, DELETE | FILE_READ_ATTRIBUTES, FILE_DELETE_ON_CLOSE);
     }
-    if (path_.empty()) throw_win32(ERROR_ALREADY_EXISTS);
-    // Until this handle is open, a user who may delete in parent could put something else
-    // under the name; what it opens must be a real folder that an administrator owns.
-    handle_.reset(::CreateFileW(path_.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE,
-                                nullptr));
-    if (!handle_) throw_win32(::GetLastError());
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle_.get(), &information)) throw_win32(::GetLastError());
-    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-            FILE_ATTRIBUTE_DIRECTORY ||
-        !owned_by_administrators(handle_.get())) {
-        throw_win32(ERROR_ACCESS_DENIED);
-    }
+    if (!handle_) throw_win32(ERROR_ALREADY_EXISTS);
 }
 
 }  // namespace cv

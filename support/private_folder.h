@@ -11,7 +11,7 @@
 
 namespace cv {
 
-// Creates folder as a new folder owned by Administrators, with full control for
+// Creates folder (a full path in the system's own form) as a new folder owned by Administrators, with full control for
 // Administrators and SYSTEM only, inherited by everything put into it and nothing inherited
 // from its parent. False when anything already stands at the path (a folder, a file, a link);
 // other failures throw std::system_error with the Windows error code.
@@ -19,8 +19,7 @@ bool create_private_folder(const std::wstring& folder);
 
 // A new private folder under parent, named prefix + a random GUID in braces, held open so
 // that nobody (its owner included) can rename, replace or remove it by name while the object
-// lives. Throws std::system_error when it cannot be made or what the name opens is not what
-// was made. The folder goes when the last handle on it closes, if it is empty by then: the
+// lives. Throws std::system_error (Windows error code) when it cannot be made. The folder goes when the last handle on it closes, if it is empty by then: the
 // owner removes what it put there first.
 class private_folder {
 public:

@@ -21,6 +21,7 @@ enum : unsigned {
     NotRemoved = 1214,
     ExitCode = 1215,
     Progress = 1216,
+    NotListed = 1220,
 };
 
 }  // namespace umsg

@@ -10,17 +10,17 @@
 #include "demo/uninstaller/removal_order.h"
 #include "engine/archive_format.h"
 #include "support/error_text.h"
+#include "support/final_path.h"
 #include "support/handles.h"
 #include "support/paths.h"
 #include "support/uninstall_key.h"
+#include "support/unlinked_delete.h"
 
 namespace {
 
 // The product answers its unregistration run with the code of its registration run.
 constexpr DWORD UnregisteredExitCode = static_cast<DWORD>(-10);
 constexpr DWORD UnregistrationTimeoutMs = 120000;
-
-std::wstring ReasonOf(DWORD error) { return cv::system_message(error, LanguageId(CurrentLanguage())); }
 
 bool IsAbsence(LSTATUS status) { return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND; }
 
@@ -53,8 +53,24 @@ LSTATUS RemoveProductPath() {
 
 }  // namespace
 
-CRemoval::CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries)
-    : ownPath_(std::move(ownPath)), logWritten_(logWritten), programPath_(ProgramOf(entries)) {}
+std::wstring RootOf(const std::wstring& path, const std::vector<std::wstring>& roots) {
+    std::wstring root;
+    for (const std::wstring& candidate : roots) {
+        if (cv::is_at_or_below(path, candidate) && candidate.size() > root.size()) root = candidate;
+    }
+    if (!root.empty()) return root;
+    const std::size_t separator = path.find_last_of(L'\\');
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+std::wstring FailureReason(DWORD error) { return cv::system_message(error, LanguageId(CurrentLanguage())); }
+
+CRemoval::CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries,
+                   std::vector<std::wstring> roots)
+    : ownPath_(std::move(ownPath)),
+      logWritten_(logWritten),
+      programPath_(ProgramOf(entries)),
+      roots_(std::move(roots)) {}
 
 std::wstring CRemoval::Describe(const UninstallLogEntry& entry) {
     switch (entry.kind) {
@@ -75,7 +91,7 @@ Outcome CRemoval::Undo(const UninstallLogEntry& entry) {
     case EntryKind::DesktopShortcut:
         return RemoveFile(entry);
     case EntryKind::Folder:
-        return RemoveFolder(entry.path);
+        return Delete(entry.path, true);
     case EntryKind::ClassesRoot:
         return Unregister();
     case EntryKind::UninstallKey:
@@ -92,29 +108,31 @@ Outcome CRemoval::Fail(const std::wstring& item, std::wstring reason) {
 
 Outcome CRemoval::RemoveFile(const UninstallLogEntry& entry) {
     // This program goes last, by the copy that outlives it.
-    if (cv::same_path(entry.path, ownPath_) || !cv::path_exists(entry.path)) return Outcome::removed;
+    if (cv::same_path(entry.path, ownPath_)) return Outcome::removed;
     if (entry.kind == EntryKind::File && KeepsFile(entry, cv::last_write_time(entry.path), logWritten_)) {
         return Outcome::kept;
     }
-    const DWORD attributes = ::GetFileAttributesW(entry.path.c_str());
-    ::SetFileAttributesW(entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (::DeleteFileW(entry.path.c_str())) return Outcome::removed;
-    const DWORD error = ::GetLastError();
-    ::SetFileAttributesW(entry.path.c_str(), attributes);
-    return Fail(entry.path, ReasonOf(error));
+    return Delete(entry.path, false);
 }
 
-Outcome CRemoval::RemoveFolder(const std::wstring& path) {
-    if (!cv::path_exists(path) || ::RemoveDirectoryW(path.c_str())) return Outcome::removed;
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_DIR_NOT_EMPTY) return Fail(path, ReasonOf(error));
-    foldersLeft_.push_back(path);
-    return Outcome::kept;
+// A link on the way or in the item's place is left and reported: deleting the link itself
+// would need a handle on it, and where the system opens the target instead, that handle
+// would delete what the link points to.
+Outcome CRemoval::Delete(const std::wstring& path, bool folder) {
+    const DWORD error = cv::delete_unlinked(RootOf(path, roots_), path, folder);
+    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND) return Outcome::removed;
+    if (folder && error == ERROR_DIR_NOT_EMPTY) {
+        foldersLeft_.push_back(path);
+        return Outcome::kept;
+    }
+    return Fail(path, FailureReason(error));
 }
 
 Outcome CRemoval::Unregister() {
     const std::wstring item = LoadLocalizedString(umsg::FileTypes);
-    if (programPath_.empty() || !cv::path_exists(programPath_)) return Fail(item, ReasonOf(ERROR_FILE_NOT_FOUND));
+    if (programPath_.empty() || !cv::path_exists(programPath_)) {
+        return Fail(item, FailureReason(ERROR_FILE_NOT_FOUND));
+    }
     std::wstring commandLine = L"\"" + programPath_ + L"\" /Unregister /Background";
     const std::wstring folder = programPath_.substr(0, programPath_.find_last_of(L'\\'));
     STARTUPINFOW startup{};
@@ -124,12 +142,12 @@ Outcome CRemoval::Unregister() {
     PROCESS_INFORMATION created{};
     if (!::CreateProcessW(programPath_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           folder.c_str(), &startup, &created)) {
-        return Fail(item, ReasonOf(::GetLastError()));
+        return Fail(item, FailureReason(::GetLastError()));
     }
     const cv::unique_handle process(created.hProcess);
     const cv::unique_handle thread(created.hThread);
     if (::WaitForSingleObject(process.get(), UnregistrationTimeoutMs) != WAIT_OBJECT_0) {
-        return Fail(item, ReasonOf(ERROR_TIMEOUT));
+        return Fail(item, FailureReason(ERROR_TIMEOUT));
     }
     DWORD exitCode = 0;
     ::GetExitCodeProcess(process.get(), &exitCode);
@@ -142,8 +160,8 @@ Outcome CRemoval::RemoveKeys() {
     const std::wstring item = LoadLocalizedString(umsg::RegistryData);
     const std::wstring key = cv::uninstall_key_path(product_key_name(productId));
     LSTATUS status = ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
-    if (!IsAbsence(status)) return Fail(item, ReasonOf(static_cast<DWORD>(status)));
+    if (!IsAbsence(status)) return Fail(item, FailureReason(static_cast<DWORD>(status)));
     status = RemoveProductPath();
-    if (!IsAbsence(status)) return Fail(item, ReasonOf(static_cast<DWORD>(status)));
+    if (!IsAbsence(status)) return Fail(item, FailureReason(static_cast<DWORD>(status)));
     return Outcome::removed;
 }

@@ -21,8 +21,11 @@ enum class Outcome { removed, kept, failed };
 class CRemoval {
 public:
     // ownPath: this program, which removes itself last; logWritten: the log's last-write
-    // time; entries: the whole log, for the product program that unregisters itself.
-    CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries);
+    // time; entries: the whole log, for the product program that unregisters itself;
+    // roots: the folders the installation's items lie in (installation folder, data folders,
+    // program groups, desktops), trusted as they are: no link below one of them is followed.
+    CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries,
+             std::vector<std::wstring> roots);
 
     Outcome Undo(const UninstallLogEntry& entry);
 
@@ -35,7 +38,7 @@ public:
 
 private:
     Outcome RemoveFile(const UninstallLogEntry& entry);
-    Outcome RemoveFolder(const std::wstring& path);
+    Outcome Delete(const std::wstring& path, bool folder);
     Outcome Unregister();
     Outcome RemoveKeys();
     Outcome Fail(const std::wstring& item, std::wstring reason);
@@ -43,6 +46,14 @@ private:
     std::wstring ownPath_;
     std::uint64_t logWritten_;
     std::wstring programPath_;
+    std::vector<std::wstring> roots_;
     std::vector<NotRemoved> failures_;
     std::vector<std::wstring> foldersLeft_;
 };
+
+// The folder whose elements down to path are checked before path is deleted: the deepest of
+// roots that holds path (or is path), else path's parent.
+std::wstring RootOf(const std::wstring& path, const std::vector<std::wstring>& roots);
+
+// Why something stayed, for the report: the system's text for error.
+std::wstring FailureReason(DWORD error);

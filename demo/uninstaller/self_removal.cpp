@@ -1,19 +1,47 @@
-// The uninstaller's own end, handed to a copy of itself in the temporary folder.
+// The uninstaller's own end, handed to a copy of itself in a private temporary folder.
 #include "demo/uninstaller/self_removal.h"
 
 #include <cstdint>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 #include "support/handles.h"
+#include "support/paths.h"
+#include "support/private_folder.h"
+#include "support/unlinked_delete.h"
 
 namespace {
 
-// How long the copy waits for the original, and for the file system to let its file go.
-constexpr DWORD OriginalEndTimeoutMs = 60000;
+// How long the copy waits for the file system to let the original's file go.
 constexpr int DeleteAttempts = 50;
 constexpr DWORD DeleteRetryMs = 100;
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::wstring HandleText(HANDLE handle) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(handle)); }
+
+HANDLE HandleOf(const std::wstring& text) {
+    try {
+        return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(text)));
+    } catch (const std::logic_error&) {
+        return nullptr;
+    }
+}
+
+// Renames the file of the handle to path (a full path), through the handle.
+void MoveByHandle(HANDLE file, const std::wstring& path) {
+    const std::wstring name = L"\\??\\" + path;
+    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    name.copy(rename->FileName, name.size());
+    ::SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
 void LeaveForRestart(const std::wstring& program, const std::vector<std::wstring>& folders) {
     ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -21,47 +49,61 @@ void LeaveForRestart(const std::wstring& program, const std::vector<std::wstring
     for (const std::wstring& folder : folders) ::MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-bool StartCopy(const std::wstring& program, const std::vector<std::wstring>& folders) {
+// A handle the copy inherits.
+DWORD Inherited(HANDLE source, DWORD access, HANDLE* inherited) {
+    const HANDLE process = ::GetCurrentProcess();
+    return ::DuplicateHandle(process, source, process, inherited, access, TRUE, access ? 0 : DUPLICATE_SAME_ACCESS)
+               ? ERROR_SUCCESS
+               : ::GetLastError();
+}
+
+DWORD StartCopy(const std::wstring& program, const std::vector<std::wstring>& folders) {
     wchar_t temp[MAX_PATH] = {};
-    wchar_t copy[MAX_PATH] = {};
-    if (!::GetTempPathW(MAX_PATH, temp) || !::GetTempFileNameW(temp, L"cv", 0, copy)) return false;
-    if (!::CopyFileW(program.c_str(), copy, FALSE)) {
-        ::DeleteFileW(copy);
-        return false;
-    }
-    ::SetFileAttributesW(copy, FILE_ATTRIBUTE_NORMAL);
+    if (!::GetTempPathW(MAX_PATH, temp)) return ::GetLastError();
+    // The user's temporary folder is the user's to change; the copy, which runs with this
+    // program's rights, is written and started only in a folder that nobody else can write.
+    const cv::private_folder privateFolder(temp, L"cv");
+    const std::wstring copy = privateFolder.path() + L"\\" + program.substr(program.find_last_of(L'\\') + 1);
+    if (!::CopyFileW(program.c_str(), copy.c_str(), TRUE)) return ::GetLastError();
+    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     // The copy inherits this handle; the system deletes the file when the copy's end closes it.
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const cv::unique_file ownFile(::CreateFileW(copy, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                &inherited, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    const cv::unique_file ownFile(::CreateFileW(copy.c_str(), DELETE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
+                                                OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!ownFile) {
-        ::DeleteFileW(copy);
-        return false;
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(copy.c_str());
+        return error;
     }
-    HANDLE self = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &self, SYNCHRONIZE,
-                           TRUE, 0)) {
-        return false;
-    }
-    const cv::unique_handle original(self);
-    std::wstring commandLine = Quoted(copy) + L" " + FinishSwitch + L" " +
-                               std::to_wstring(reinterpret_cast<std::uintptr_t>(self)) + L" " + Quoted(program);
+    // The folder stays held by the copy and goes when the copy's end closes this last handle
+    // on it, after the one on the file: handles close in the order they were made.
+    cv::unique_handle folderHandle;
+    DWORD error = Inherited(privateFolder.handle(), 0, folderHandle.put());
+    if (error != ERROR_SUCCESS) return error;
+    cv::unique_handle original;
+    error = Inherited(::GetCurrentProcess(), SYNCHRONIZE, original.put());
+    if (error != ERROR_SUCCESS) return error;
+    std::wstring commandLine = Quoted(copy) + L" " + FinishSwitch + L" " + HandleText(original.get()) + L" " +
+                               HandleText(ownFile.get()) + L" " + Quoted(program);
     for (const std::wstring& folder : folders) commandLine += L" " + Quoted(folder);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created{};
-    if (!::CreateProcessW(copy, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, temp, &startup, &created)) {
-        return false;
+    if (!::CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, temp, &startup,
+                          &created)) {
+        return ::GetLastError();
     }
     ::CloseHandle(created.hThread);
     ::CloseHandle(created.hProcess);
-    return true;
+    return ERROR_SUCCESS;
 }
 
-bool DeleteWhenFree(const std::wstring& path) {
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+bool DeleteWhenFree(const std::wstring& root, const std::wstring& path) {
     for (int attempt = 0; attempt < DeleteAttempts; ++attempt) {
-        if (::DeleteFileW(path.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+        const DWORD error = cv::delete_unlinked(root, path, false);
+        if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND) return true;
+        if (error == cv::link_on_path_error) return false;
         ::Sleep(DeleteRetryMs);
     }
     return false;
@@ -69,28 +111,41 @@ bool DeleteWhenFree(const std::wstring& path) {
 
 }  // namespace
 
-bool HandOverSelfRemoval(const std::wstring& program, const std::vector<std::wstring>& folders) {
+DWORD HandOverSelfRemoval(const std::wstring& program, const std::vector<std::wstring>& folders) {
     // Nothing of this process may keep a folder of the installation in use.
     wchar_t temp[MAX_PATH] = {};
     if (::GetTempPathW(MAX_PATH, temp)) ::SetCurrentDirectoryW(temp);
-    if (StartCopy(program, folders)) return true;
-    LeaveForRestart(program, folders);
-    return false;
+    DWORD error = ERROR_SUCCESS;
+    try {
+        error = StartCopy(program, folders);
+    } catch (const std::system_error& failure) {
+        error = static_cast<DWORD>(failure.code().value());
+    }
+    if (error != ERROR_SUCCESS) LeaveForRestart(program, folders);
+    return error;
 }
 
 int FinishSelfRemoval(const std::vector<std::wstring>& arguments) {
-    if (arguments.size() < 2) return 1;
-    std::uintptr_t handle = 0;
-    try {
-        handle = static_cast<std::uintptr_t>(std::stoull(arguments[0]));
-    } catch (const std::logic_error&) {
-        return 1;
+    if (arguments.size() < 3) return 1;
+    const cv::unique_handle original(HandleOf(arguments[0]));
+    const HANDLE ownFile = HandleOf(arguments[1]);
+    if (!original || !ownFile) return 1;
+    ::WaitForSingleObject(original.get(), INFINITE);
+    // Nothing above the outermost folder that held the program is followed if it is a link.
+    const std::wstring& program = arguments[2];
+    const std::wstring root = arguments.size() > 3 ? arguments.back() : FolderOf(program);
+    // The folders are checked before the program goes, so that they go right after it.
+    std::vector<cv::unlinked_item> folders(arguments.size() - 3);
+    std::vector<DWORD> opened;
+    for (std::size_t i = 0; i < folders.size(); ++i) opened.push_back(folders[i].open(root, arguments[i + 3], true));
+    bool complete = DeleteWhenFree(root, program);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const DWORD error = opened[i] == ERROR_SUCCESS ? folders[i].remove() : opened[i];
+        if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) complete = false;
     }
-    const cv::unique_handle original(reinterpret_cast<HANDLE>(handle));
-    ::WaitForSingleObject(original.get(), OriginalEndTimeoutMs);
-    bool complete = DeleteWhenFree(arguments[1]);
-    for (std::size_t i = 2; i < arguments.size(); ++i) {
-        if (!::RemoveDirectoryW(arguments[i].c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) complete = false;
-    }
+    // This file leaves its folder last, so that the folder is empty when this process's end
+    // closes the handles that delete both; it can no longer be run from there.
+    const std::wstring folder = FolderOf(cv::module_path());
+    MoveByHandle(ownFile, folder + L".tmp");
     return complete ? 0 : 1;
 }

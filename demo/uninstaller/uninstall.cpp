@@ -3,7 +3,8 @@
 //
 //   Uninstall.exe [/S]      /S: silent, no questions and no messages; the exit code tells
 //                           0 removed, 1 nothing removed (refused or cancelled), 2 some
-//                           items stayed (listed in the report beside the log)
+//                           items stayed, the log or this program among them (listed in
+//                           the report beside the log, when it could be written)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -29,6 +30,7 @@
 #include "support/paths.h"
 #include "support/security.h"
 #include "support/uninstall_key.h"
+#include "support/unlinked_delete.h"
 
 namespace {
 
@@ -185,7 +187,13 @@ int CUninstaller::Run() {
         progress.emplace(title_, FormatLocalized(umsg::Progress, ProductTitle(false)), static_cast<int>(order.size()));
         owner_ = progress->window();
     }
-    CRemoval removal(ownPath, cv::last_write_time(logPath), checked->log.entries);
+    // Where the installation's items may lie; no link below these folders is followed.
+    const InstallationFolders places = InstallationFoldersOf(logPath);
+    std::vector<std::wstring> roots{places.installFolder};
+    for (const std::vector<std::wstring>* list : {&places.dataFolders, &places.programFolders, &places.desktops}) {
+        roots.insert(roots.end(), list->begin(), list->end());
+    }
+    CRemoval removal(ownPath, cv::last_write_time(logPath), checked->log.entries, roots);
     for (const UninstallLogEntry& entry : order) {
         if (progress) progress->AppendDetails(FormatLocalized(umsg::Removing, CRemoval::Describe(entry)));
         const Outcome outcome = removal.Undo(entry);
@@ -198,21 +206,26 @@ int CUninstaller::Run() {
         }
     }
 
-    ::SetFileAttributesW(logPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(logPath.c_str());
-    const std::wstring reportPath = folder + L"\\" + ReportName;
-    const std::vector<NotRemoved>& failures = removal.Failures();
-    if (!failures.empty()) WriteReport(reportPath, failures);
-
-    // The folders that still hold this program go after it; the report keeps its own.
+    std::vector<NotRemoved> failures = removal.Failures();
+    const DWORD logError = cv::delete_unlinked(folder, logPath, false);
+    if (logError != ERROR_SUCCESS && logError != ERROR_FILE_NOT_FOUND) {
+        failures.push_back({logPath, FailureReason(logError)});
+    }
+    // The folders that still hold this program go after it; the report keeps its own. The
+    // copy that removes them waits for this process, so it starts before the last message,
+    // which then tells what is true.
     std::vector<std::wstring> holding;
     for (const std::wstring& left : removal.FoldersLeft()) {
         if (IsBelowFolder(ownPath, left)) holding.push_back(left);
     }
+    const DWORD handOverError = HandOverSelfRemoval(ownPath, holding);
+    if (handOverError != ERROR_SUCCESS) failures.push_back({ownPath, FailureReason(handOverError)});
+    const std::wstring reportPath = folder + L"\\" + ReportName;
+    const bool reported = !failures.empty() && WriteReport(reportPath, failures);
+
     if (failures.empty()) Tell(FormatLocalized(umsg::Removed, ProductTitle(false)), MB_OK | MB_ICONINFORMATION);
-    else Tell(FormatLocalized(umsg::NotRemoved, reportPath), MB_OK | MB_ICONWARNING);
-    progress.reset();
-    HandOverSelfRemoval(ownPath, holding);
+    else if (reported) Tell(FormatLocalized(umsg::NotRemoved, reportPath), MB_OK | MB_ICONWARNING);
+    else Tell(LoadLocalizedString(umsg::NotListed), MB_OK | MB_ICONWARNING);
     return failures.empty() ? Removed : PartlyRemoved;
 }
 

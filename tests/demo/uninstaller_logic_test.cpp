@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo/uninstaller/log_check.h"
+#include "demo/uninstaller/removal.h"
 #include "demo/uninstaller/removal_order.h"
 #include "records/log_text.h"
 #include "tests/records/records_test_util.h"
@@ -118,6 +119,25 @@ TEST(UninstallerOrder, KeepsTheUsersDataAndChangedSamples) {
         EXPECT_EQ(KeepsFile(Entry(EntryKind::File, L"C:\\f", true, c.subtype), c.written, 200), c.kept)
             << c.subtype << " written at " << c.written;
     }
+}
+
+// Links are looked for from the deepest folder of the installation that holds an item; an
+// item outside them (a parent of the installation folder) from its own parent.
+TEST(UninstallerRemoval, RootOfAnItem) {
+    const std::vector<std::wstring> roots{Folder, L"C:\\ProgramData\\Corvenna",
+                                          L"C:\\ProgramData\\Corvenna\\Textures"};
+    const struct {
+        const wchar_t* path;
+        std::wstring root;
+    } cases[] = {
+        {L"C:\\Program Files\\Corvenna\\Veltrano 7\\Lang\\Veltrano.de.dll", Folder},
+        {L"c:\\program files\\corvenna\\veltrano 7", Folder},
+        {L"C:\\ProgramData\\Corvenna\\Textures\\Veltrano 7\\wood.bmp", L"C:\\ProgramData\\Corvenna\\Textures"},
+        {L"C:\\ProgramData\\Corvenna\\Veltrano 7", L"C:\\ProgramData\\Corvenna"},
+        {L"C:\\Program Files\\Corvenna", L"C:\\Program Files"},
+        {L"C:\\ProgramData\\CorvennaX\\f", L"C:\\ProgramData\\CorvennaX"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RootOf(c.path, roots), c.root) << c.path;
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
 #include "demo/uninstaller/uninstaller_ids.h"
 #include "support/handles.h"
 #include "tests/common/child_process.h"
+#include "tests/common/file_security.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/common/planted_link.h"
 #include "tests/common/test_environment.h"
@@ -50,7 +52,10 @@ DWORD RunUninstaller(const std::wstring& arguments) {
     const DWORD exitCode = process.ExitCode();
     if (exitCode == NothingRemoved) return exitCode;
     for (int wait = 0; wait < 300; ++wait) {
-        if (!::PathFileExistsW(uninstaller.c_str()) && TempEntries(TempFolder() + L"cv*.tmp").empty()) break;
+        if (!::PathFileExistsW(uninstaller.c_str()) && TempEntries(TempFolder() + L"cv*.tmp").empty() &&
+            TempEntries(TempFolder() + L"cv{*").empty()) {
+            break;
+        }
         ::Sleep(100);
     }
     return exitCode;
@@ -373,6 +378,101 @@ TEST(Uninstall, RunningProductOffersRetryAndCancelRemovesNothing) {
 
     test::PressButton(productBox, IDOK);
     EXPECT_TRUE(product.Wait());
+}
+
+// A user may change the shared folders that the installation opens to Users: the textures'
+// folder is swapped for a link to a folder of the user's that holds a file of the same name,
+// older than the log. The uninstaller follows no link; what stays is reported.
+TEST(Uninstall, NeverDeletesThroughALinkInPlaceOfASharedFolder) {
+    Install();
+    std::vector<std::wstring> textures;
+    for (const std::wstring& path : FilesOfKind(cv::sample))
+        if (path.find(L"\\Textures\\") != std::wstring::npos) textures.push_back(path);
+    ASSERT_FALSE(textures.empty());
+    const std::wstring shared = textures.front().substr(0, textures.front().find_last_of(L'\\'));
+    const std::wstring name = textures.front().substr(shared.size() + 1);
+    const std::wstring target = ShellFolder(CSIDL_COMMON_DOCUMENTS) + L"\\Someone's pictures";
+    const std::wstring victim = target + L"\\" + name;
+    ASSERT_TRUE(::CreateDirectoryW(target.c_str(), nullptr));
+    WriteBytes(victim, "not the product's");
+    {
+        const cv::unique_file file(::CreateFileW(victim.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                                 0, nullptr));
+        const FILETIME old{0xC89DC000, 0x01C07385};  // 1 January 2001
+        ASSERT_TRUE(::SetFileTime(file.get(), &old, &old, &old));
+    }
+    ASSERT_TRUE(::MoveFileW(shared.c_str(), (shared + L" (moved)").c_str()));
+    test::PlantLink(shared, target);
+
+    EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved);
+
+    EXPECT_EQ(ReadBytes(victim), "not the product's");
+    EXPECT_NE(::GetFileAttributesW(shared.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    const std::vector<std::wstring> report =
+        Lines(ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall report.txt").value_or(L""));
+    const auto reported = [&report](const std::wstring& path) {
+        return std::any_of(report.begin(), report.end(),
+                           [&path](const std::wstring& line) { return line.rfind(path + L"\t", 0) == 0; });
+    };
+    EXPECT_TRUE(reported(shared)) << testing::PrintToString(Joined(report));
+    for (const std::wstring& texture : textures) EXPECT_TRUE(reported(texture)) << texture;
+    EXPECT_EQ(report.size(), textures.size() + 1) << testing::PrintToString(Joined(report));
+    test::RemoveLink(shared);
+}
+
+// The uninstaller cannot delete its log while another program holds it: it says so.
+TEST(Uninstall, ALogThatStaysIsReported) {
+    Install();
+    const cv::unique_file holder(::CreateFileW(InstalledLog().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder) << ::GetLastError();
+
+    EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved);
+
+    EXPECT_TRUE(::PathFileExistsW(InstalledLog().c_str()));
+    const std::wstring report = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall report.txt").value_or(L"");
+    EXPECT_EQ(report.rfind(InstalledLog() + L"\t", 0), 0u) << testing::PrintToString(report);
+    EXPECT_EQ(Lines(report).size(), 1u) << testing::PrintToString(report);
+    EXPECT_FALSE(::PathFileExistsW(InstalledUninstaller().c_str()));
+}
+
+// The copy that removes the uninstaller runs with its rights; it is written and started only
+// in a folder of its own that other users cannot write, never in the user's %TEMP% itself.
+// The last message names no report that could not be written.
+TEST(Uninstall, CopyRunsFromAPrivateFolderAndAnUnwrittenReportIsNotNamed) {
+    Install();
+    const cv::unique_file holder(::CreateFileW(InstalledLog().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder) << ::GetLastError();
+    ASSERT_TRUE(::CreateDirectoryW((DefaultInstallFolder() + L"\\Uninstall report.txt").c_str(), nullptr));
+    test::ChildProcess uninstaller(InstalledUninstaller());
+    const test::MessageBoxView question = test::WaitForMessageBox(uninstaller.id());
+    test::PressButton(question, IDYES);
+    ASSERT_TRUE(test::WaitUntilClosed(question.window));
+
+    const test::MessageBoxView end = test::WaitForMessageBox(uninstaller.id(), 120000);
+    EXPECT_EQ(end.text, L"Some items could not be removed, and no list of them could be written. "
+                        L"The details of the removal show them.");
+    // The copy already waits for the uninstaller's end.
+    const std::vector<std::wstring> folders = TempEntries(TempFolder() + L"cv{*");
+    EXPECT_TRUE(TempEntries(TempFolder() + L"*.exe").empty());
+    EXPECT_TRUE(TempEntries(TempFolder() + L"cv*.tmp").empty());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::wstring folder = TempFolder() + folders.front();
+    if (test::KeepsAccessLists()) {
+        EXPECT_EQ(test::SecurityText(folder), L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)");
+    } else {
+        std::cout << "access list not checked: " << test::NoAccessListsKept << std::endl;
+    }
+    // The copy holds its folder open against any change, listing included.
+    EXPECT_NE(::GetFileAttributesW((folder + L"\\Uninstall.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    test::PressButton(end, IDOK);
+    ASSERT_TRUE(uninstaller.Wait());
+    EXPECT_EQ(uninstaller.ExitCode(), PartlyRemoved);
+    for (int wait = 0; wait < 300 && ::PathFileExistsW(folder.c_str()); ++wait) ::Sleep(100);
+    EXPECT_FALSE(::PathFileExistsW(folder.c_str()));
+    EXPECT_FALSE(::PathFileExistsW(InstalledUninstaller().c_str()));
 }
 
 }  // namespace

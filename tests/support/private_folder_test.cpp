@@ -2,50 +2,39 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
 
 #include <string>
 
 #include "support/handles.h"
 #include "support/private_folder.h"
+#include "tests/common/file_security.h"
+#include "tests/common/planted_link.h"
 #include "tests/common/scratch_folder.h"
 
 namespace {
 
-// The folder's owner and access list in SDDL form.
-std::wstring SecurityText(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
-        return L"?";
-    }
-    const cv::unique_local held(descriptor);
-    LPWSTR text = nullptr;
-    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(
-            descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr)) {
-        return L"?";
-    }
-    const cv::unique_local textOwner(text);
-    return text;
-}
+constexpr const wchar_t* AdministratorsAndSystem = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
 TEST(PrivateFolder, AdministratorsAndSystemOnly) {
     const test::ScratchFolder scratch;
     const std::wstring folder = scratch / L"private";
     ASSERT_TRUE(cv::create_private_folder(folder));
-    EXPECT_EQ(::GetFileAttributesW(folder.c_str()), DWORD(FILE_ATTRIBUTE_DIRECTORY));
-    EXPECT_EQ(SecurityText(folder), L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)");
+    EXPECT_EQ(::GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
+    if (!test::KeepsAccessLists()) GTEST_SKIP() << test::NoAccessListsKept;
+    EXPECT_EQ(test::SecurityText(folder), AdministratorsAndSystem);
 }
 
 TEST(PrivateFolder, NothingThatStandsIsTakenOver) {
     const test::ScratchFolder scratch;
     const std::wstring folder = scratch.Folder(L"planted");
     const std::wstring file = scratch.File(L"file");
-    const std::wstring before = SecurityText(folder);
+    const std::wstring before = test::SecurityText(folder);
     EXPECT_FALSE(cv::create_private_folder(folder));
     EXPECT_FALSE(cv::create_private_folder(file));
-    EXPECT_EQ(SecurityText(folder), before);
+    test::PlantLink(scratch / L"link", folder);
+    EXPECT_FALSE(cv::create_private_folder(scratch / L"link"));
+    test::RemoveLink(scratch / L"link");
+    EXPECT_EQ(test::SecurityText(folder), before);
     EXPECT_EQ(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
@@ -61,7 +50,7 @@ TEST(PrivateFolder, FreshNameHeldWhileItLivesAndGoneWhenEmpty) {
         EXPECT_EQ(used.rfind(scratch / L"cvu{", 0), 0u) << used;
         EXPECT_EQ(used.back(), L'}');
         EXPECT_NE(emptied, used);
-        EXPECT_EQ(SecurityText(used), L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)");
+        if (test::KeepsAccessLists()) EXPECT_EQ(test::SecurityText(used), AdministratorsAndSystem);
         // Nobody can move it away and put something else under its name.
         EXPECT_FALSE(::MoveFileW(used.c_str(), (scratch / L"moved").c_str()));
         EXPECT_FALSE(::RemoveDirectoryW(used.c_str()));
@@ -73,7 +62,7 @@ TEST(PrivateFolder, FreshNameHeldWhileItLivesAndGoneWhenEmpty) {
         EXPECT_TRUE(::RemoveDirectoryW((emptied + L"\\sub").c_str()));
     }
     EXPECT_EQ(::GetFileAttributesW(emptied.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(::GetFileAttributesW((used + L"\\file.txt").c_str()), DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_NE(::GetFileAttributesW((used + L"\\file.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
