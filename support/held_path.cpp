@@ -59,6 +59,7 @@ held_path::held_path(const std::wstring& root, const std::wstring& folder, bool 
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!root_) throw_error(::GetLastError());
     }
+    if (folders.empty() && missing(folder)) return;
     for (const std::wstring& path : folders) {
         if (missing(path)) return;
         unique_file element = open_in_place(path, READ_CONTROL | FILE_READ_ATTRIBUTES);

@@ -27,7 +27,7 @@ public:
     held_path(const std::wstring& root, const std::wstring& folder, bool owners);
 
     const std::wstring& folder() const noexcept { return folder_; }
-    // Whether the whole folder exists and is held.
+    // Whether the whole folder exists and is held (the root only exists when it is the folder).
     bool complete() const noexcept { return complete_; }
 
 private:

@@ -11,7 +11,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include <functional>
 #include <map>
+#include <string>
 
 #include "support/handles.h"
 #include "tests/common/planted_link.h"
@@ -40,14 +42,17 @@ std::wstring SecurityText(const std::wstring& path) {
     return text;
 }
 
-// Every file and folder below the victim with its bytes and its security, and the victim's own.
+// Every file and folder below the victim with its content and its security, and the victim's own.
 std::map<std::wstring, std::string> VictimState() {
     std::map<std::wstring, std::string> state;
     const auto note = [&](const std::wstring& path) {
-        std::string bytes;
-        if (!::PathIsDirectoryW(path.c_str())) bytes = ReadBytes(path);
+        std::string content = "folder";
+        if (!::PathIsDirectoryW(path.c_str())) {
+            const std::string bytes = ReadBytes(path);
+            content = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+        }
         const std::wstring security = SecurityText(path);
-        state[path] = bytes + "|" + std::string(security.begin(), security.end());
+        state[path] = content + " | " + std::string(security.begin(), security.end());
     };
     note(Victim);
     for (const auto& entry : boost::filesystem::recursive_directory_iterator(Victim)) note(entry.path().wstring());
