@@ -129,7 +129,8 @@ void archive_sink::hold_folders(std::size_t index) {
     const std::wstring& path = entries_[index].destination;
     const std::wstring parent = fs::path(path).parent_path().wstring();
     // The files of one folder come one after another; folders held stay as they were checked.
-    if (!(held_.complete() && held_.folder() == parent)) held_ = held_path(roots_[index].path, parent, roots_[index].shared);
+    if (!(held_.complete() && held_.folder() == parent))
+        held_ = held_path(roots_[index].path, parent, roots_[index].shared);
     if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) open_in_place(path, FILE_READ_ATTRIBUTES);
 }
 
@@ -138,7 +139,7 @@ entry_file archive_sink::open_entry(std::size_t index) {
     const fs::path parent = fs::path(path).parent_path();
     // The handler may have made the missing folders; they are checked like the others.
     hold_folders(index);
-    if (!held_.complete()) {
+    if (!held_.complete() && !parent.empty()) {
         fs::create_directories(parent);
         hold_folders(index);
     }
