@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/compress_error.h"
+#include "support/open_in_place.h"
 #include "support/paths.h"
 #include "support/security.h"
 
@@ -77,9 +78,11 @@ std::size_t archive_sink::write_table(const char* data, std::size_t size) {
 void archive_sink::complete_table() {
     entries_ = parse_table(table_);
     std::string().swap(table_);
+    roots_.resize(entries_.size());
     std::uint64_t total = toc_end_;
-    for (auto& entry : entries_) {
-        const fs::path folder(resolve_destination(entry.destination));
+    for (std::size_t index = 0; index < entries_.size(); ++index) {
+        archive_entry& entry = entries_[index];
+        const fs::path folder(resolve(entry.destination, roots_[index]));
         entry.destination = (folder / source_file_name(entry.source)).wstring();
         if (entry.size > std::numeric_limits<std::uint64_t>::max() - total) throw_compress(compress_errc::unexpected);
         total += entry.size;
@@ -94,11 +97,15 @@ std::size_t archive_sink::write_body(const char* data, std::size_t size) {
     if (current_ > entries_.size()) throw_compress(compress_errc::unexpected);
     const archive_entry& entry = entries_[current_ - 1];
     if (!in_entry_) {
+        // Marked as handled while its folders are checked, so that a refusal names its file.
+        in_entry_ = true;
+        hold_folders(current_ - 1);
+        in_entry_ = false;
         const auto answer = ask({notification::entry_begin{entry}});
         remaining_ = entry.size;
         in_entry_ = true;
         skipping_ = answer == notification::result::skip;
-        if (!skipping_) output_.emplace(open_entry(entry.destination));
+        if (!skipping_) output_.emplace(open_entry(current_ - 1));
     }
     const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(size, remaining_));
     if (!skipping_) output_->write(data, take);
@@ -118,12 +125,23 @@ std::size_t archive_sink::write_body(const char* data, std::size_t size) {
     return take;
 }
 
-entry_file archive_sink::open_entry(const std::wstring& path) {
+void archive_sink::hold_folders(std::size_t index) {
+    const std::wstring& path = entries_[index].destination;
+    const std::wstring parent = fs::path(path).parent_path().wstring();
+    // The files of one folder come one after another; folders held stay as they were checked.
+    if (!(held_.complete() && held_.folder() == parent))
+        held_ = held_path(roots_[index].path, parent, roots_[index].shared);
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) open_in_place(path, FILE_READ_ATTRIBUTES);
+}
+
+entry_file archive_sink::open_entry(std::size_t index) {
+    const std::wstring& path = entries_[index].destination;
     const fs::path parent = fs::path(path).parent_path();
-    if (path_exists(path)) {
-        clear_read_only(path);
-    } else if (!parent.empty() && !fs::exists(parent)) {
+    // The handler may have made the missing folders; they are checked like the others.
+    hold_folders(index);
+    if (!held_.complete() && !parent.empty()) {
         fs::create_directories(parent);
+        hold_folders(index);
     }
     grant_shared_folders(parent.wstring());
     return entry_file(path);
@@ -137,8 +155,10 @@ void archive_sink::grant_shared_folders(const std::wstring& parent) {
         for (fs::path walked(parent); !walked.empty() && fs::is_directory(walked, ignored);
              walked = walked.parent_path()) {
             if (!same_path(walked.wstring(), folder.path)) continue;
-            // A failure is thrown as its HRESULT and fails the extraction like any other.
-            grant_users_access(folder.path.c_str(), SharedFolderAccess, SharedFolderInheritance);
+            // The folder lies on the held path, so it is the one checked. A failure is thrown
+            // as its HRESULT and fails the extraction like any other.
+            const unique_file granted = open_in_place(folder.path, READ_CONTROL | WRITE_DAC);
+            grant_users_access(granted.get(), SharedFolderAccess, SharedFolderInheritance);
             folder.handled = true;
             break;
         }

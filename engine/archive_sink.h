@@ -10,12 +10,20 @@
 #include "engine/archive_format.h"
 #include "engine/entry_file.h"
 #include "engine/notification.h"
+#include "support/held_path.h"
 
 namespace cv {
 
 struct shared_folder {
     std::wstring path;
     bool handled = false;  // the users' rights were granted
+};
+
+// Where a destination's folders begin to be the installation's: the folder its token names.
+// Below a root that every user may write into, folders must have a trusted owner too.
+struct destination_root {
+    std::wstring path;
+    bool shared = false;
 };
 
 class archive_sink {
@@ -47,8 +55,12 @@ private:
     std::size_t write_table(const char* data, std::size_t size);
     void complete_table();
     std::size_t write_body(const char* data, std::size_t size);
-    std::wstring sample_base();
-    entry_file open_entry(const std::wstring& path);
+    std::wstring resolve(const std::wstring& destination, destination_root& root);
+    std::wstring sample_base(destination_root& root);
+    // Checks and holds the folders of the entry's file below its root; a link or a folder of a
+    // foreign owner there, or a link or a file of several names at the file's own place, fails.
+    void hold_folders(std::size_t index);
+    entry_file open_entry(std::size_t index);
     void grant_shared_folders(const std::wstring& parent);
     notification::result ask(notification message);
 
@@ -57,6 +69,7 @@ private:
     std::wstring temporary_path_;
     extract_callback callback_;
     std::vector<archive_entry> entries_;
+    std::vector<destination_root> roots_;  // one per entry
     std::uint64_t toc_end_ = 0;
     std::uint64_t processed_ = 0;
     std::uint64_t total_ = 0;
@@ -68,6 +81,8 @@ private:
     std::string table_;                 // header and table of contents while they arrive
     std::optional<entry_file> output_;  // the current entry's file
     std::vector<shared_folder> shared_folders_;
+    // The folders of the current entry's file, from its root down.
+    held_path held_;
     // The last folder whose parents were compared with the shared folders: the files of one
     // folder come one after another, and each comparison opens both folders.
     std::wstring walked_parent_;

@@ -24,16 +24,27 @@ bool is_folder_name(const fs::path& element) {
 
 }  // namespace
 
-std::wstring archive_sink::sample_base() {
-    if (sample_path_.empty()) return shell_folder(CommonDesktop, Desktop, true);
+std::wstring archive_sink::sample_base(destination_root& root) {
     const fs::path sample(sample_path_);
-    if (sample.has_root_name() && sample.has_root_directory()) return sample_path_;
-    const std::wstring base = (fs::path(shell_folder(CommonDesktop, Desktop, true)) / sample).wstring();
+    if (sample.has_root_name() && sample.has_root_directory()) {
+        root = {sample_path_, false};
+        return sample_path_;
+    }
+    root = {shell_folder(CommonDesktop, Desktop, true), true};
+    if (sample_path_.empty()) return root.path;
+    const std::wstring base = (fs::path(root.path) / sample).wstring();
     register_shared_folder(base);
     return base;
 }
 
 std::wstring archive_sink::resolve_destination(const std::wstring& destination) {
+    destination_root root;
+    return resolve(destination, root);
+}
+
+std::wstring archive_sink::resolve(const std::wstring& destination, destination_root& root) {
+    // Without a token the destination is the payload's own folder, taken as it stands.
+    root = {destination, false};
     const fs::path path(destination);
     auto element = path.begin();
     if (element == path.end()) return destination;
@@ -46,12 +57,13 @@ std::wstring archive_sink::resolve_destination(const std::wstring& destination) 
     fs::path joined;
     switch (token->base) {
     case token_base::install_path: joined = installFolder_; break;
-    case token_base::sample_path: joined = sample_base(); break;
+    case token_base::sample_path: joined = sample_base(root); break;
     case token_base::temporary_path: joined = temporary_path_.empty() ? installFolder_ : temporary_path_; break;
     case token_base::shell_folder:
         joined = shell_folder(token->csidl, token->fallback, token->has_fallback);
         break;
     }
+    if (token->base != token_base::sample_path) root = {joined.wstring(), token->registers_shared};
     // A ".." may step back only into folders this destination named below its token.
     std::size_t depth = 0;
     for (++element; element != path.end(); ++element) {

@@ -8,6 +8,7 @@
 #include "engine/bzip2_pump.h"
 #include "engine/compress_error.h"
 #include "engine/crc32.h"
+#include "support/open_in_place.h"
 
 namespace cv {
 
@@ -37,10 +38,26 @@ std::error_code checksum(const std::wstring& path, std::uint32_t& crc) {
 
 }  // namespace
 
-entry_file::entry_file(const std::wstring& path)
-    : file_(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
-    if (!file_) throw std::system_error(last_error());
+entry_file::entry_file(const std::wstring& path) {
+    if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        file_ = open_in_place(path, GENERIC_WRITE, CREATE_NEW, FILE_SHARE_READ);
+        return;
+    }
+    // A read-only file cannot be opened for writing: its attributes go first, through a handle
+    // of their own; the file is judged again when it is opened for writing.
+    const unique_file attributes = open_in_place(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    FILE_BASIC_INFO basic = {};
+    if (!::GetFileInformationByHandleEx(attributes.get(), FileBasicInfo, &basic, sizeof basic))
+        throw std::system_error(last_error());
+    if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
+        const DWORD kept = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        basic = {};  // times of 0 stay as they are
+        basic.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
+        if (!::SetFileInformationByHandle(attributes.get(), FileBasicInfo, &basic, sizeof basic))
+            throw std::system_error(last_error());
+    }
+    file_ = open_in_place(path, GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ);
+    if (!::SetEndOfFile(file_.get())) throw std::system_error(last_error());
 }
 
 void entry_file::write(const char* data, std::size_t size) {

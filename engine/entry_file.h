@@ -9,8 +9,10 @@
 
 namespace cv {
 
-// Created or truncated; while it is open others may read it but not write it. Failures throw
-// std::system_error with the Windows code.
+// Created new, or an existing plain file emptied (its read-only attribute cleared); a link or a
+// file of several names at its place is refused (open_in_place), never written through. While
+// it is open others may read it but not write it. Failures throw std::system_error with the
+// Windows code.
 class entry_file {
 public:
     explicit entry_file(const std::wstring& path);

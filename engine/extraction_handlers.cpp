@@ -12,6 +12,7 @@
 #include "engine/bzip2_pump.h"
 #include "engine/compress_error.h"
 #include "engine/failure_text.h"
+#include "support/open_in_place.h"
 #include "support/paths.h"
 #include "support/security.h"
 
@@ -22,8 +23,12 @@ using result = cv::notification::result;
 // Read, write and delete for every user of the machine, but no execute.
 constexpr DWORD UserDataAccess = 0x13019F;
 
-// The reader reports a failed grant (its raised HRESULT) as an extraction failure.
-void GrantUserData(const std::wstring& path) { cv::grant_users_access(path.c_str(), UserDataAccess, 0); }
+// Through the file itself, never a link at its place: the reader holds its folders, checked,
+// while it asks about the entry. The reader reports a failed grant as an extraction failure.
+void GrantUserData(const std::wstring& path) {
+    const cv::unique_file file = cv::open_in_place(path, READ_CONTROL | WRITE_DAC);
+    cv::grant_users_access(file.get(), UserDataAccess, 0);
+}
 
 }  // namespace
 

@@ -313,16 +313,26 @@ users_access_descriptor::users_access_descriptor(PSECURITY_DESCRIPTOR old, DWORD
 }
 
 bool grant_users_access(const wchar_t* path, DWORD mask, BYTE aceFlags) {
-    const auto getFileSecurity = advapi<decltype(::GetFileSecurityW)>("GetFileSecurityW");
+    const unique_file object(::CreateFileW(path, READ_CONTROL | WRITE_DAC,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                           nullptr));
+    if (!object) check(FALSE);
+    return grant_users_access(object.get(), mask, aceFlags);
+}
+
+bool grant_users_access(HANDLE object, DWORD mask, BYTE aceFlags) {
+    const auto getSecurity = advapi<decltype(::GetKernelObjectSecurity)>("GetKernelObjectSecurity");
     DWORD needed = 0;
-    if (getFileSecurity(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed)) throw_hresult(E_UNEXPECTED);
+    if (getSecurity(object, DACL_SECURITY_INFORMATION, nullptr, 0, &needed)) throw_hresult(E_UNEXPECTED);
     if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) check(FALSE);
     std::vector<BYTE> old = zeroed(needed);
-    check(getFileSecurity(path, DACL_SECURITY_INFORMATION, old.data(), needed, &needed));
+    check(getSecurity(object, DACL_SECURITY_INFORMATION, old.data(), needed, &needed));
 
     users_access_descriptor descriptor(old.data(), mask, aceFlags);
-    check(advapi<decltype(::SetFileSecurityW)>("SetFileSecurityW")(path, DACL_SECURITY_INFORMATION,
-                                                                   descriptor.get()));
+    // Not SetSecurityInfo: that walks the folder's contents by name to carry inherited entries down.
+    check(advapi<decltype(::SetKernelObjectSecurity)>("SetKernelObjectSecurity")(object, DACL_SECURITY_INFORMATION,
+                                                                                 descriptor.get()));
     return true;
 }
 

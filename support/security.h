@@ -76,7 +76,11 @@ bool is_user_admin() noexcept;
 bool set_privilege(const wchar_t* name, bool enable) noexcept;
 
 // Gives the local Users group mask with aceFlags on path, replacing the entries Users had;
-// the new entry stands after the explicit entries and before the inherited ones.
+// the new entry stands after the explicit entries and before the inherited ones. A link at
+// path gets the entry itself: it is opened, never followed.
 bool grant_users_access(const wchar_t* path, DWORD mask, BYTE aceFlags);
+// The same on what object holds (opened with READ_CONTROL | WRITE_DAC), whatever a path names
+// by now. The list of that object only: nothing is carried down to what it contains.
+bool grant_users_access(HANDLE object, DWORD mask, BYTE aceFlags);
 
 }  // namespace cv

@@ -9,10 +9,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cctype>
 #include <sstream>
 
 #include "engine/extract_payload.h"
+#include "support/element_check.h"
 #include "support/handles.h"
+#include "tests/common/planted_link.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/engine/archive_builder.h"
 
@@ -142,5 +145,61 @@ TEST(SharedFolders, SamplesFolderOnTheCommonDesktopIsGranted) {
     EXPECT_EQ(entry.mask, FullAccess);
     EXPECT_FALSE(UsersEntryOf(samples + L"\\More").found);
 }
+
+struct PlantedCase {
+    const char* what;
+    const wchar_t* link;        // below ProgramData
+    const wchar_t* victimFile;  // below the victim's folder
+    const wchar_t* destination;
+};
+
+class PlantedLink : public ::testing::TestWithParam<PlantedCase> {};
+
+struct LinkRemovedAtEnd {
+    std::wstring path;
+    ~LinkRemovedAtEnd() { test::RemoveLink(path); }
+};
+
+// A link planted below ProgramData before the first installation: nothing is written or
+// created through it; the extraction fails with its own code before the entry is announced.
+TEST_P(PlantedLink, FailsTheExtractionAndTheVictimStaysAsItWas) {
+    const PlantedCase& planted = GetParam();
+    test::ScratchFolder install, victim;
+    const std::wstring corvenna = Shell(CSIDL_COMMON_APPDATA) + L"\\Corvenna";
+    const std::wstring link = Shell(CSIDL_COMMON_APPDATA) + L"\\" + planted.link;
+    const std::wstring victimFile = victim.File(planted.victimFile, "the victim's");
+    const RemovedAtEnd cleanup{corvenna};
+    if (link != corvenna) {
+        ASSERT_TRUE(::CreateDirectoryW(corvenna.c_str(), nullptr));
+    }
+    test::PlantLink(link, victim.path());
+    const LinkRemovedAtEnd unlink{link};
+
+    test::Recorder recorder;
+    EXPECT_FALSE(Extract({{L"Objects.vlb", planted.destination, "payload", 4}}, install.path(), L"", recorder));
+    EXPECT_EQ(recorder.Error().code,
+              std::error_code(static_cast<int>(cv::error_reparse_point_encountered), std::system_category()));
+    for (const test::Event& event : recorder.events()) EXPECT_NE(event.index, test::EntryBegin);
+    EXPECT_EQ(test::ReadFile(victimFile), "the victim's");
+    std::size_t count = 0;
+    for (auto it = boost::filesystem::recursive_directory_iterator(victim.path());
+         it != boost::filesystem::recursive_directory_iterator(); ++it)
+        ++count;
+    EXPECT_EQ(count, std::wstring(planted.victimFile).find(L'\\') == std::wstring::npos ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedFolders, PlantedLink,
+    ::testing::Values(PlantedCase{"maker's folder", L"Corvenna", L"Veltrano 7\\Objects.vlb",
+                                  L"<CommonData>\\Corvenna\\Veltrano 7"},
+                      PlantedCase{"product's folder", L"Corvenna\\Veltrano 7", L"Objects.vlb",
+                                  L"<CommonData>\\Corvenna\\Veltrano 7"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
 
 }  // namespace

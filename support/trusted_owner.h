@@ -1,0 +1,17 @@
+// Who may own a folder below a shared root that the installation writes into.
+#pragma once
+
+#include <windows.h>
+
+namespace cv {
+
+// The system, the Administrators, the Windows module installer, or whoever owns the shared
+// root itself (and could take over everything below it anyway). Anyone else may have made the
+// folder before the first installation, to keep control of what the installation puts there.
+bool trusted_owner(PSID owner, PSID rootOwner);
+
+// The same for the owners of two open objects (both opened with READ_CONTROL); throws
+// std::system_error.
+bool trusted_owner_of(HANDLE object, HANDLE root);
+
+}  // namespace cv
