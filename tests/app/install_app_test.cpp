@@ -126,18 +126,27 @@ TEST_F(InstallApp, NoRecordedProgramIsNoneInstalled) {
     EXPECT_EQ(text, L"unchanged");
 }
 
-// An earlier installation whose log records folders that still exist.
+// An earlier installation whose log records folders that still exist: the installed program's
+// folder, and a program group in the Start menu.
 class EarlierLog : public InstallApp {
 protected:
-    void SetUp() override {
+    void SetUp() override { Record(folder, group); }
+    void Record(const std::wstring& installFolder, const std::wstring& menuFolder) {
         const std::wstring uninstaller = scratch.File(L"Veltrano\\Uninstall.exe");
         StoreString(UninstallKey, L"UninstallString", uninstaller);
         CUninstallLog log(test::VeltranoRecord());
-        ASSERT_TRUE(log.Commit(scratch / L"Veltrano\\Uninstall.ulog", folder, group));
+        ASSERT_TRUE(log.Commit(scratch / L"Veltrano\\Uninstall.ulog", installFolder, menuFolder));
     }
     test::ScratchFolder scratch;
-    std::wstring folder = scratch.Folder(L"Apps\\Veltrano");
-    std::wstring group = scratch.Folder(L"Programs\\Corvenna\\Veltrano 7");
+    std::wstring folder = FolderOf(test::FixturePath(L"fixture_release.exe"));
+    std::wstring group = MadeFolder(ShellFolder(CSIDL_PROGRAMS) + L"\\Corvenna\\Veltrano 7");
+
+private:
+    static std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
+    static std::wstring MadeFolder(const std::wstring& path) {
+        ::SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
+        return path;
+    }
 };
 
 TEST_F(EarlierLog, OlderAndSameVersionTakeTheRecordedFolders) {
@@ -149,6 +158,16 @@ TEST_F(EarlierLog, OlderAndSameVersionTakeTheRecordedFolders) {
         app.SetDefaultFolders();
         EXPECT_EQ(app.installFolder, folder) << "the recorded folder is kept";
     }
+}
+
+// A log that anyone could have written (one beside the installer) names folders where the
+// earlier installation cannot have put its program or its links: the defaults stay.
+TEST_F(EarlierLog, FoldersWhereNoInstallationWasAreNotOffered) {
+    Record(scratch.Folder(L"Apps\\Veltrano"), scratch.Folder(L"Programs\\Corvenna\\Veltrano 7"));
+    CInstallApp app;
+    app.DetectEarlierInstallation(test::FixturePath(L"fixture_release.exe"));
+    EXPECT_EQ(app.installFolder, L"");
+    EXPECT_EQ(app.startMenuFolder, L"");
 }
 
 TEST_F(EarlierLog, NewerVersionIgnoresTheLog) {

@@ -8,9 +8,10 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "common"))
 from pe_image import PeImage  # noqa: E402
 
-# Known to the loader or bound by the manifest; everything else is loaded at run time from
-# System32, so a copy planted beside the program never runs.
-ALLOWED = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
+# Known to the loader or bound by the manifest (ntdll.dll is mapped by the kernel before the
+# loader runs); everything else is loaded at run time from System32, so a copy planted beside
+# the program never runs.
+ALLOWED = {"ntdll.dll", "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
            "oleaut32.dll", "shlwapi.dll", "comdlg32.dll", "msvcrt.dll", "comctl32.dll"}
 API_SET_PREFIXES = ("api-ms-win-", "ext-ms-win-")
 
