@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <sddl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "support/handles.h"
-#include "support/private_folder.h"
+#include "tests/common/file_security.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
@@ -24,20 +22,6 @@ namespace {
 using namespace e2e;
 
 constexpr const wchar_t* PrivateAccessList = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
-
-std::wstring AccessList(const std::wstring& folder) {
-    DWORD needed = 0;
-    ::GetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-    std::string descriptor(needed, '\0');
-    if (!needed || !::GetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed))
-        return L"?";
-    wchar_t* text = nullptr;
-    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
-                                                               DACL_SECURITY_INFORMATION, &text, nullptr))
-        return L"?";
-    const cv::unique_local owned(text);
-    return text;
-}
 
 // The words of the report's line that starts with key.
 std::vector<std::wstring> Words(const std::wstring& report, const std::wstring& key) {
@@ -82,13 +66,9 @@ TEST(TemporaryFolder, WhatIsLoadedOrRestoredLivesInTheRunsOwnFolder) {
     EXPECT_GE(staged, 2) << testing::PrintToString(*report);
     EXPECT_TRUE(Words(*report, L"temp").empty()) << testing::PrintToString(*report);
 
-    // Only Administrators and SYSTEM may use the folder: shown where the system keeps the
-    // access list a folder is created with.
-    const std::wstring probe = scratch / L"probe";
-    ASSERT_TRUE(cv::create_private_folder(probe));
-    if (AccessList(probe) != PrivateAccessList) {
-        std::printf("skipped: this Wine does not keep the access list a folder is created with (it reads %ls); "
-                    "the folder's access list is checked only on Windows\n", AccessList(probe).c_str());
+    // Only Administrators and SYSTEM may use the folder: shown where the system keeps access lists.
+    if (!test::KeepsAccessLists()) {
+        std::printf("skipped: the folder's access list: %s\n", test::NoAccessListsKept);
     } else {
         EXPECT_EQ(Words(*report, L"acl "), std::vector<std::wstring>{PrivateAccessList});
     }
