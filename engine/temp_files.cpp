@@ -16,21 +16,11 @@ namespace {
 }  // namespace
 
 TempFolder::TempFolder(std::wstring path) : path_(std::move(path)) {
-    // A folder found there, whoever made it, is not ours to use.
-    if (!cv::create_private_folder(path_)) Fail(ERROR_ALREADY_EXISTS, "CreateDirectory");
-    // The user's %TEMP% lets the user rename what is in it: held without delete sharing, the
-    // folder keeps its name for the whole run. A link or a file put there in the moment
-    // before is refused.
-    held_.reset(::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!held_) Fail(::GetLastError(), "CreateFile");
-    BY_HANDLE_FILE_INFORMATION information = {};
-    if (!::GetFileInformationByHandle(held_.get(), &information)) Fail(::GetLastError(), "CreateFile");
-    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-        FILE_ATTRIBUTE_DIRECTORY) {
-        held_.reset();
-        Fail(ERROR_DIRECTORY, "CreateFile");
-    }
+    // A folder found there, whoever made it, is not ours to use. The user's %TEMP% lets the
+    // user rename what is in it: held without delete sharing from its making on, the folder
+    // keeps its name for the whole run.
+    held_ = cv::hold_new_private_folder(path_);
+    if (!held_) Fail(ERROR_ALREADY_EXISTS, "CreateDirectory");
 }
 
 TempFolder::~TempFolder() {

@@ -13,7 +13,7 @@
 class TempFolder {
 public:
     // Throws std::system_error when the folder cannot be made new (something already stands
-    // at path) or what path then opens is not a plain folder.
+    // at path).
     explicit TempFolder(std::wstring path);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;

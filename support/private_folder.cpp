@@ -82,6 +82,11 @@ unique_file create_held(const std::wstring& folder, DWORD access, ULONG options)
 
 bool create_private_folder(const std::wstring& folder) { return static_cast<bool>(create_held(folder, 0, 0)); }
 
+unique_file hold_new_private_folder(const std::wstring& folder) {
+    // Sharing binds only a handle that may read, write or delete: listing access makes it hold.
+    return create_held(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, 0);
+}
+
 private_folder::private_folder(const std::wstring& parent, const std::wstring& prefix) {
     std::wstring base = parent;
     if (!base.empty() && base.back() == L'\\') base.pop_back();

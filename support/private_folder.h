@@ -17,6 +17,11 @@ namespace cv {
 // other failures throw std::system_error with the Windows error code.
 bool create_private_folder(const std::wstring& folder);
 
+// create_private_folder, answering the folder made held open without delete sharing: nobody
+// can rename or replace it while the handle lives, and there is no moment between its making
+// and its holding. Null when anything already stands at the path.
+unique_file hold_new_private_folder(const std::wstring& folder);
+
 // A new private folder under parent, named prefix + a random GUID in braces, held open so
 // that nobody (its owner included) can rename, replace or remove it by name while the object
 // lives. Throws std::system_error (Windows error code) when it cannot be made. The folder goes when the last handle on it closes, if it is empty by then: the
