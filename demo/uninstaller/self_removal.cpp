@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/handles.h"
+#include "support/image_file.h"
 #include "support/paths.h"
 #include "support/private_folder.h"
 #include "support/unlinked_delete.h"
@@ -57,6 +58,27 @@ DWORD Inherited(HANDLE source, DWORD access, HANDLE* inherited) {
                : ::GetLastError();
 }
 
+// Copies the very file this program was loaded from: in an installation folder that other users
+// can write, another file could stand at the program's path by now.
+DWORD CopyOwnImage(const std::wstring& copy) {
+    const cv::unique_file source = cv::open_image_file(::GetModuleHandleW(nullptr));
+    if (!source) return ERROR_FILE_INVALID;
+    const cv::unique_file target(
+        ::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!target) return ::GetLastError();
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(source.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+            return ::GetLastError();
+        }
+        if (read == 0) return ERROR_SUCCESS;
+        DWORD written = 0;
+        if (!::WriteFile(target.get(), buffer.data(), read, &written, nullptr)) return ::GetLastError();
+        if (written != read) return ERROR_WRITE_FAULT;
+    }
+}
+
 DWORD StartCopy(const std::wstring& program, const std::vector<std::wstring>& folders) {
     wchar_t temp[MAX_PATH] = {};
     if (!::GetTempPathW(MAX_PATH, temp)) return ::GetLastError();
@@ -64,7 +86,10 @@ DWORD StartCopy(const std::wstring& program, const std::vector<std::wstring>& fo
     // program's rights, is written and started only in a folder that nobody else can write.
     const cv::private_folder privateFolder(temp, L"cv");
     const std::wstring copy = privateFolder.path() + L"\\" + program.substr(program.find_last_of(L'\\') + 1);
-    if (!::CopyFileW(program.c_str(), copy.c_str(), TRUE)) return ::GetLastError();
+    if (const DWORD error = CopyOwnImage(copy)) {
+        ::DeleteFileW(copy.c_str());
+        return error;
+    }
     ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     // The copy inherits this handle; the system deletes the file when the copy's end closes it.
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
