@@ -1,16 +1,13 @@
 // The walk from the root down: each existing folder opened in place, judged, its owner checked.
 #include "support/held_path.h"
 
-#include <system_error>
-
 #include "support/open_in_place.h"
+#include "support/system_error.h"
 #include "support/trusted_owner.h"
 
 namespace cv {
 
 namespace {
-
-[[noreturn]] void throw_error(DWORD error) { throw std::system_error(static_cast<int>(error), std::system_category()); }
 
 std::wstring with_backslashes(std::wstring path) {
     for (wchar_t& c : path) {
@@ -33,19 +30,19 @@ std::vector<std::wstring> folders_below(const std::wstring& root, const std::wst
     if (path.size() < base.size() ||
         ::CompareStringOrdinal(path.c_str(), static_cast<int>(base.size()), base.c_str(),
                                static_cast<int>(base.size()), TRUE) != CSTR_EQUAL)
-        throw_error(ERROR_INVALID_NAME);
+        throw_win32(ERROR_INVALID_NAME);
     std::vector<std::wstring> folders;
     if (path.size() == base.size()) return folders;
     std::size_t start = base.size();
     if (base.back() != L'\\') {
-        if (path[start] != L'\\') throw_error(ERROR_INVALID_NAME);
+        if (path[start] != L'\\') throw_win32(ERROR_INVALID_NAME);
         ++start;
     }
     while (start < path.size()) {
         std::size_t end = path.find(L'\\', start);
         if (end == std::wstring::npos) end = path.size();
         const std::wstring name = path.substr(start, end - start);
-        if (name.empty() || name == L"." || name == L"..") throw_error(ERROR_INVALID_NAME);
+        if (name.empty() || name == L"." || name == L"..") throw_win32(ERROR_INVALID_NAME);
         folders.push_back(path.substr(0, end));
         start = end + 1;
     }
@@ -57,13 +54,13 @@ held_path::held_path(const std::wstring& root, const std::wstring& folder, bool 
     if (owners) {
         root_.reset(::CreateFileW(root.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!root_) throw_error(::GetLastError());
+        if (!root_) throw_win32(::GetLastError());
     }
     if (folders.empty() && missing(folder)) return;
     for (const std::wstring& path : folders) {
         if (missing(path)) return;
         unique_file element = open_in_place(path, READ_CONTROL | FILE_READ_ATTRIBUTES);
-        if (owners && !trusted_owner_of(element.get(), root_.get())) throw_error(ERROR_INVALID_OWNER);
+        if (owners && !trusted_owner_of(element.get(), root_.get())) throw_win32(ERROR_INVALID_OWNER);
         held_.push_back(std::move(element));
     }
     complete_ = true;

@@ -1,23 +1,19 @@
 // Opening an element without following a link, then judging it against its parent folder.
 #include "support/open_in_place.h"
 
-#include <system_error>
-
 #include "support/element_check.h"
 #include "support/final_path.h"
+#include "support/system_error.h"
 
 namespace cv {
 
 namespace {
 
-[[noreturn]] void throw_error(DWORD error) { throw std::system_error(static_cast<int>(error), std::system_category()); }
-[[noreturn]] void throw_last_error() { throw_error(::GetLastError()); }
-
 constexpr DWORD InPlace = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
 
 std::wstring known_final_path(HANDLE handle) {
     std::wstring path = final_path(handle);
-    if (path.empty()) throw_last_error();
+    if (path.empty()) throw_win32(::GetLastError());
     return path;
 }
 
@@ -31,19 +27,19 @@ unique_file open_in_place(const std::wstring& path, DWORD access, DWORD disposit
     element_facts facts;
     facts.name = separator == std::wstring::npos ? path : path.substr(separator + 1);
     unique_file element(::CreateFileW(path.c_str(), access, share, nullptr, disposition, InPlace, nullptr));
-    if (!element) throw_last_error();
+    if (!element) throw_win32(::GetLastError());
     facts.attributesByPath = ::GetFileAttributesW(path.c_str());
     BY_HANDLE_FILE_INFORMATION information = {};
-    if (!::GetFileInformationByHandle(element.get(), &information)) throw_last_error();
+    if (!::GetFileInformationByHandle(element.get(), &information)) throw_win32(::GetLastError());
     facts.attributesByHandle = information.dwFileAttributes;
     facts.links = information.nNumberOfLinks;
     facts.finalPath = known_final_path(element.get());
     const unique_file folder(::CreateFileW(parent.c_str(), FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder) throw_last_error();
+    if (!folder) throw_win32(::GetLastError());
     facts.parentFinalPath = known_final_path(folder.get());
-    if (judge_element(facts) != element_verdict::sound) throw_error(error_reparse_point_encountered);
+    if (judge_element(facts) != element_verdict::sound) throw_win32(error_reparse_point_encountered);
     return element;
 }
 
