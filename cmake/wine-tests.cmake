@@ -10,10 +10,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR env CV_WINE_ARCH=${CV_WINE_ARCH} "${CMAKE_SOUR
 
 # cv_add_test(name SOURCES ... [LIBRARIES ...] [FRESH_PREFIX | OWN_PREFIX] [LOCALES locale...] [ARGS ...])
 # FRESH_PREFIX runs the program serially in a prefix of its own (for tests that change the
-# machine). OWN_PREFIX runs it in a lasting prefix of its own, beside the others: Wine's
-# foreground window is one per prefix, and tests that read the focus must not have it taken by
-# the windows of other test programs. LOCALES runs it once per Unix locale, which Wine takes as
-# the user's default.
+# machine). OWN_PREFIX runs it in a lasting prefix and on a virtual display of its own, beside
+# the others: tests that read the focus must not have it taken by the windows of other test
+# programs, and both Wine's foreground window (one per prefix) and the X server's focus (one per
+# display) can be. LOCALES runs it once per Unix locale, which Wine takes as the user's default.
 function(cv_add_test name)
   cmake_parse_arguments(T "FRESH_PREFIX;OWN_PREFIX" "" "SOURCES;LIBRARIES;LOCALES;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -33,7 +33,7 @@ function(cv_add_test name)
       list(APPEND test_env "LC_ALL=${locale}" "CV_TEST_LOCALE=${locale}")
     endif()
     if(T_OWN_PREFIX)
-      list(APPEND test_env "CV_PREFIX=${test_name}")
+      list(APPEND test_env "CV_PREFIX=${test_name}" "CV_OWN_DISPLAY=1")
     endif()
     add_test(NAME ${test_name} COMMAND ${name} ${T_ARGS})
     set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300)

@@ -3,6 +3,7 @@
 #   CV_WINE_ROOT         folder of the prefixes (default: <build>/wine, set by CMake)
 #   CV_FRESH_PREFIX=1    run in a fresh copy of the booted prefix, removed afterwards
 #   CV_PREFIX=name       run in a lasting prefix of that name, copied from the booted one once
+#   CV_OWN_DISPLAY=1     run on a virtual display of its own, with the prefix's server ended after
 #   CV_WINE_ARCH         win32 or win64, the prefix's architecture (default: what this machine runs)
 # Without a display, a virtual one is started for the run. A prefix that cannot be booted ends
 # the script with exit code 125 and one line that says why.
@@ -44,6 +45,24 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 boot_template
+if [ "${CV_OWN_DISPLAY:-0}" = 1 ]; then
+  # The X server's focus is one per display, whatever the prefix: a window that another test
+  # program maps takes it, and Wine then deactivates this program's window.
+  [ -n "${CV_PREFIX:-}" ] || { echo "wine-run: CV_OWN_DISPLAY needs CV_PREFIX" >&2; exit 2; }
+  own_display=$("$(dirname "$0")/start-display.sh")
+  end_own_display() {
+    WINEPREFIX=$root/$CV_PREFIX wineserver -k 2>/dev/null || true
+    "$(dirname "$0")/stop-display.sh" "$own_display"
+  }
+  trap end_own_display EXIT
+  export DISPLAY=$own_display
+  export WINEPREFIX=$root/$CV_PREFIX
+  [ -d "$WINEPREFIX" ] || cp -a "$template" "$WINEPREFIX"
+  # The server of an earlier run may still serve the display that run had.
+  wineserver -k 2>/dev/null || true
+  "$wine" "$@"
+  exit
+fi
 if [ "${CV_FRESH_PREFIX:-0}" = 1 ]; then
   prefix=$(mktemp -d "$root/fresh.XXXXXX")
   cleanup() { WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; rm -rf "$prefix"; }

@@ -74,14 +74,19 @@ void DialogDriver::Run(const std::function<void()>& body, const std::function<vo
     std::atomic<bool> bodyDone{false};
     std::exception_ptr failure;
     std::thread worker([&] {
+        DWORD grace = 60000;
         try {
             script(driver);
         } catch (...) {
             failure = std::current_exception();
-            while (!bodyDone) {
-                driver.CancelAll();
-                ::Sleep(100);
-            }
+            grace = 0;
+        }
+        // A script that returned early (a failed ASSERT) leaves its dialog open: close it
+        // rather than let the test hang until ctest kills it.
+        const DWORD start = ::GetTickCount();
+        while (!bodyDone) {
+            if (::GetTickCount() - start >= grace) driver.CancelAll();
+            ::Sleep(100);
         }
     });
     try {

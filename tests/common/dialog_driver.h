@@ -11,7 +11,8 @@ namespace test {
 class DialogDriver {
 public:
     // Runs script on a thread of its own while body runs here (typically a modal dialog or a
-    // message box). A failure of the script cancels every dialog left open, then is raised here.
+    // message box). A failure of the script cancels every dialog left open, then is raised here;
+    // a script that returns while the body still runs has it cancelled after a minute.
     static void Run(const std::function<void()>& body, const std::function<void(DialogDriver&)>& script);
 
     explicit DialogDriver(DWORD uiThread) : m_uiThread(uiThread) {}
