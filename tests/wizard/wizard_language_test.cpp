@@ -175,7 +175,8 @@ TEST_P(AboutBox, OpensFromTheSystemMenuInTheCurrentLanguage) {
     HWND about = wizard.driver().WaitForDialog(caption, wizard.Frame());
     EXPECT_EQ(wizard.driver().Text(about, IDC_ABOUT_VERSION), L"Install 2.04");
     EXPECT_EQ(wizard.driver().Text(about, IDOK), LoadLocalizedString(msg::AboutOk));
-    EXPECT_FALSE(wizard.driver().Text(about, IDC_NOTICE).empty());
+    // The version block has one language: the maker's notice reads the same in every wizard.
+    EXPECT_EQ(wizard.driver().Text(about, IDC_NOTICE), L"Copyright \u00A9 2026 Corvenna. All rights reserved.");
     const wchar_t* picture = GetParam() == English ? L"wizard_about.png" : L"wizard_about_german.png";
     test::SaveWindowPng(about, test::ProgramFolder() + picture);
     wizard.driver().Press(about, IDOK);
@@ -185,8 +186,7 @@ TEST_P(AboutBox, OpensFromTheSystemMenuInTheCurrentLanguage) {
     // Maximizing keeps the frame's size.
     RECT before{};
     ::GetWindowRect(wizard.Frame(), &before);
-    ::PostMessageW(wizard.Frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    ::Sleep(500);
+    ::SendMessageW(wizard.Frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     RECT after{};
     ::GetWindowRect(wizard.Frame(), &after);
     EXPECT_EQ(after.right - after.left, before.right - before.left);
