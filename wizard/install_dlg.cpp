@@ -62,8 +62,6 @@ BOOL CInstallDlg::OnInitDialog() {
     Layout();
     ApplyTexts();
     ShowPage(StartPage);
-    // Nothing can be installed over a more recent version.
-    if (m_context.previousState == NewerVersion) ::EnableWindow(GetDlgItem(IDOK), FALSE);
     return FALSE;
 }
 
@@ -147,7 +145,8 @@ void CInstallDlg::ShowPage(int index) {
     UpdateButtons();
 
     const bool back = (currentPage > StartPage && !m_context.installDone) || currentPage == EndPage;
-    const bool next = currentPage < EndPage;
+    // Nothing can be installed over a more recent version.
+    const bool next = currentPage < EndPage && m_context.previousState != NewerVersion;
     ::EnableWindow(GetDlgItem(IDC_BACK), back);
     ::EnableWindow(GetDlgItem(IDOK), next);
     const int focus = next ? IDOK : IDCANCEL;
@@ -161,7 +160,7 @@ void CInstallDlg::OnBack() {
 }
 
 void CInstallDlg::OnOK() {
-    if (m_installing || currentPage >= EndPage) return;
+    if (m_installing || !::IsWindowEnabled(GetDlgItem(IDOK))) return;
     if (currentPage == ProgressPage && !m_context.installDone) {
         RunInstallation();
     } else {

@@ -110,11 +110,11 @@ TEST_P(Classification, ByTheUnsignedFileVersion) {
 INSTANTIATE_TEST_SUITE_P(
     App, Classification,
     ::testing::Values(VersionCase{L"fixture_release.exe", SameVersion, L"", 0},
-                      VersionCase{L"fixture_v7_4_4_2.exe", NewerVersion, L"Veltrano 7.04d", 0},
-                      VersionCase{L"fixture_v7_4_3_9.exe", OlderVersion, L"Veltrano 7.04d", 0x0007000400030009ULL},
-                      VersionCase{L"fixture_v7_3_65535_65535.exe", OlderVersion, L"Veltrano 7.04d",
+                      VersionCase{L"fixture_v7_4_4_2.exe", NewerVersion, L"Veltrano 7.04e", 0},
+                      VersionCase{L"fixture_v7_4_3_9.exe", OlderVersion, L"Veltrano 7.04c", 0x0007000400030009ULL},
+                      VersionCase{L"fixture_v7_3_65535_65535.exe", OlderVersion, L"Veltrano 7.03z",
                                   0x00070003FFFFFFFFULL},
-                      VersionCase{L"fixture_v8_0_0_0.exe", NewerVersion, L"Veltrano 7.04d", 0},
+                      VersionCase{L"fixture_v8_0_0_0.exe", NewerVersion, L"Veltrano 8.00", 0},
                       VersionCase{L"fixture_no_version.exe", SameVersion, L"", 0}));
 
 TEST_F(InstallApp, NoRecordedProgramIsNoneInstalled) {

@@ -14,7 +14,6 @@
 #include "app/product.h"
 #include "resources/dialog_ids.h"
 #include "support/registry.h"
-#include "support/version_info.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/common/test_environment.h"
 #include "tests/wizard/wizard_session.h"
@@ -27,11 +26,6 @@ using test::WizardSession;
 constexpr const wchar_t* MakerKey = L"Software\\Corvenna";
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::wstring Text(Language language, unsigned id) {
-    SetLanguage(language);
-    return LoadLocalizedString(id);
-}
 
 std::wstring Format(Language language, unsigned id, const std::wstring& first = {}, const std::wstring& second = {}) {
     SetLanguage(language);
@@ -52,10 +46,6 @@ void RecordEarlierProgram(const wchar_t* fixture) {
                      static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
 }
 
-std::wstring InstalledVersionText(const wchar_t* fixture) {
-    return cv::version_info::from_file(test::FixturePath(fixture).c_str()).display_string();
-}
-
 class Wizard : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(PRIMARYLANGID(::GetUserDefaultLangID()), LANG_ENGLISH); }
@@ -65,6 +55,8 @@ protected:
         SetLanguage(French);
     }
 };
+
+void ExpectLogo(const WizardSession& wizard) { EXPECT_TRUE(wizard.WaitForLogo()) << "a white panel hides the logo"; }
 
 struct Step {
     int button;  // 0: the page shown first
@@ -83,6 +75,7 @@ void ExpectStep(const WizardSession& wizard, const Step& step) {
     EXPECT_EQ(wizard.FrameEnabled(IDC_BACK), step.backEnabled);
     EXPECT_EQ(wizard.FrameText(IDCANCEL), L"Cancel");
     EXPECT_EQ(wizard.DefaultButton(), IDOK);
+    ExpectLogo(wizard);
 }
 
 TEST_F(Wizard, QuickInstallationSkipsTheFolderAndShortcutPages) {
@@ -179,50 +172,51 @@ INSTANTIATE_TEST_SUITE_P(Wizard, Leaving,
 struct StartCase {
     const char* name;
     const wchar_t* earlier;
-    std::wstring (*information)(const wchar_t* earlier);
-    std::wstring (*status)();
-    bool nextEnabled;
+    const wchar_t* information;
+    const wchar_t* status;
+    int next;  // the button that has the focus and is the default (Next, or the third one)
 };
 
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 class StartPage : public Wizard, public ::testing::WithParamInterface<StartCase> {};
 
+// The installed version and this one each in their place, as the user reads them; the focus and
+// Enter on the one button that can go on.
 TEST_P(StartPage, TellsWhatThisRunWillDo) {
     RecordEarlierProgram(GetParam().earlier);
     const WizardSession wizard;
-    EXPECT_EQ(wizard.PageText(IDC_INFORMATION), GetParam().information(GetParam().earlier));
-    EXPECT_EQ(wizard.PageText(IDC_STATUS), GetParam().status());
-    EXPECT_EQ(wizard.PageText(IDC_NOTICE), Format(English, msg::ProtectionNotice, L"Veltrano 7.04d"));
-    EXPECT_EQ(wizard.PageText(IDC_LANGUAGE_LABEL), Text(English, msg::SelectLanguage));
-    EXPECT_EQ(wizard.FrameEnabled(IDOK), GetParam().nextEnabled);
+    EXPECT_EQ(wizard.PageText(IDC_INFORMATION), GetParam().information);
+    EXPECT_EQ(wizard.PageText(IDC_STATUS), GetParam().status);
+    EXPECT_EQ(wizard.PageText(IDC_NOTICE), L"'Veltrano 7.04d' is protected by copyright law and international "
+                                           L"treaties. \u00A9 Corvenna. All rights reserved.");
+    EXPECT_EQ(wizard.PageText(IDC_LANGUAGE_LABEL), L"Select Installation Langage");
+    EXPECT_EQ(wizard.FrameEnabled(IDOK), GetParam().next == IDOK);
+    EXPECT_EQ(wizard.DefaultButton(), GetParam().next);
+    EXPECT_TRUE(wizard.driver().WaitForFocus(::GetDlgItem(wizard.Frame(), GetParam().next)));
+    ExpectLogo(wizard);
     const std::string name = GetParam().name;
     wizard.Screenshot(L"wizard_start_" + std::wstring(name.begin(), name.end()));
+    if (GetParam().next != IDCANCEL) return;
+    // Nothing can be installed: Enter ends the wizard without asking.
+    wizard.driver().PressKey(VK_RETURN);
+    EXPECT_TRUE(wizard.WaitForEnd(10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Wizard, StartPage,
-    ::testing::Values(
-        StartCase{"NothingInstalled", nullptr,
-                  [](const wchar_t*) { return std::wstring(L"'Veltrano 7.04d' Installation."); },
-                  [] { return std::wstring(L"Click on 'Next' to continue."); }, true},
-        StartCase{"SameVersion", L"fixture_release.exe",
-                  [](const wchar_t*) {
-                      return Format(English, msg::AlreadyInstalled, L"Veltrano 7.04d") + L"\r\n" +
-                             Text(English, msg::ConfirmReinstall);
-                  },
-                  [] { return Format(English, msg::ContinueOrExit, L"Next", L"Cancel"); }, true},
-        StartCase{"OlderVersion", L"fixture_v7_4_3_9.exe",
-                  [](const wchar_t* earlier) {
-                      return Format(English, msg::UpdateFromTo, InstalledVersionText(earlier), L"Veltrano 7.04d");
-                  },
-                  [] { return std::wstring(L"Click on 'Next' to continue."); }, true},
-        StartCase{"NewerVersion", L"fixture_v8_0_0_0.exe",
-                  [](const wchar_t* earlier) {
-                      return std::wstring(L"'Veltrano 7.04d' Installation.\r\n") +
-                             Format(English, msg::NewerInstalled, InstalledVersionText(earlier));
-                  },
-                  [] { return Format(English, msg::ClickToExit, L"Cancel"); }, false}),
+    ::testing::Values(StartCase{"NothingInstalled", nullptr, L"'Veltrano 7.04d' Installation.",
+                                L"Click on 'Next' to continue.", IDOK},
+                      StartCase{"SameVersion", L"fixture_release.exe",
+                                L"'Veltrano 7.04d' is already installed.\r\nDo you confirm Reinstallation ?",
+                                L"Click on 'Next' to continue or on 'Cancel' to exit Installation.", IDOK},
+                      StartCase{"OlderVersion", L"fixture_v7_4_3_9.exe",
+                                L"Update from 'Veltrano 7.04c' to 'Veltrano 7.04d'.", L"Click on 'Next' to continue.",
+                                IDOK},
+                      StartCase{"NewerVersion", L"fixture_v8_0_0_0.exe",
+                                L"'Veltrano 7.04d' Installation.\r\nA more recent Version (Veltrano 8.00) is "
+                                L"already installed.",
+                                L"Click on 'Cancel' to exit Installation.", IDCANCEL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FolderCase {

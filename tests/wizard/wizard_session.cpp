@@ -108,4 +108,21 @@ std::wstring WizardSession::Screenshot(const std::wstring& name, std::wstring fo
     return SaveWindowPng(frame_, path) ? path : std::wstring();
 }
 
+bool WizardSession::WaitForLogo(DWORD timeoutMs) const {
+    HWND logo = ::GetDlgItem(frame_, IDC_LOGO);
+    if (!logo) throw std::runtime_error("the wizard has no logo");
+    RECT area{};
+    ::GetWindowRect(logo, &area);
+    ::MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&area), 2);
+    // The white panel behind it repaints alone whenever it is uncovered.
+    ::RedrawWindow(::GetDlgItem(frame_, IDC_LOGO_BACKGROUND), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    while (CaptureClient(frame_).NonWhiteShare(area) <= 0.5) {
+        if (::GetTickCount64() >= end) return false;
+        ::Sleep(50);
+    }
+    return true;
+}
+
 }  // namespace test

@@ -50,6 +50,10 @@ public:
     // Saves the frame's client area as <folder>\<name>.png (folder: ProgramFolder()); the
     // path, or empty when it could not be saved.
     std::wstring Screenshot(const std::wstring& name, std::wstring folder = {}) const;
+    // Repaints the white panel behind the logo, as uncovering it does, then waits until the
+    // screen shows the logo (mostly blues) where the logo is; false when it still shows white
+    // there after timeoutMs.
+    bool WaitForLogo(DWORD timeoutMs = 3000) const;
     // Waits for the installer's end; false after timeoutMs.
     bool WaitForEnd(DWORD timeoutMs = 30000) const { return installer_.Wait(timeoutMs); }
 
