@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/handles.h"
+
 namespace test {
 
 namespace {
@@ -49,16 +51,62 @@ BOOL CALLBACK FindClass(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
+// The query and the buffer that a tree fills, in the memory of the tree's process.
+struct ItemQuery {
+    TVITEMW item;
+    wchar_t label[MAX_PATH];
+};
+
+class RemoteMemory {
+public:
+    RemoteMemory(HANDLE process, size_t size)
+        : process_(process), address_(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {
+        if (!address_) throw std::runtime_error("no memory in the tree's process");
+    }
+    ~RemoteMemory() { ::VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    void* get() const { return address_; }
+
+private:
+    HANDLE process_;
+    void* address_;
+};
+
 std::wstring TreeItemLabel(HWND tree, HTREEITEM item) {
-    // The tree lives in this process: it fills the buffer while this thread waits.
-    wchar_t label[MAX_PATH] = {};
-    TVITEMW query = {};
-    query.mask = TVIF_TEXT;
-    query.hItem = item;
-    query.pszText = label;
-    query.cchTextMax = MAX_PATH;
-    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
-    return label;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(tree, &owner);
+    ItemQuery query{};
+    query.item.mask = TVIF_TEXT;
+    query.item.hItem = item;
+    query.item.cchTextMax = MAX_PATH;
+    if (owner == ::GetCurrentProcessId()) {
+        // It fills the buffer while this thread waits.
+        query.item.pszText = query.label;
+        ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query.item));
+        return query.label;
+    }
+    // A tree of another process reads and writes only its own memory.
+    const cv::unique_handle process(
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner));
+    if (!process) throw std::runtime_error("the tree's process cannot be opened");
+    const RemoteMemory remote(process.get(), sizeof query);
+    query.item.pszText = static_cast<ItemQuery*>(remote.get())->label;
+    if (!::WriteProcessMemory(process.get(), remote.get(), &query, sizeof query, nullptr))
+        throw std::runtime_error("the tree's process cannot be written");
+    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.get()));
+    if (!::ReadProcessMemory(process.get(), remote.get(), &query, sizeof query, nullptr))
+        throw std::runtime_error("the tree's process cannot be read");
+    query.label[MAX_PATH - 1] = L'\0';
+    return query.label;
+}
+
+std::string Utf8(const std::wstring& text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
 }
 
 HWND Item(HWND dialog, int id) {
@@ -156,8 +204,9 @@ void DialogDriver::WaitForText(HWND dialog, int id, const std::wstring& text, DW
 
 void DialogDriver::WaitForText(HWND control, const std::wstring& text, DWORD timeoutMs) const {
     const DWORD start = ::GetTickCount();
-    while (TextOf(control) != text) {
-        if (::GetTickCount() - start >= timeoutMs) throw std::runtime_error("the control did not show the text");
+    for (std::wstring shown = TextOf(control); shown != text; shown = TextOf(control)) {
+        if (::GetTickCount() - start >= timeoutMs)
+            throw std::runtime_error("the control shows \"" + Utf8(shown) + "\", not \"" + Utf8(text) + "\"");
         ::Sleep(20);
     }
 }
@@ -171,6 +220,12 @@ HWND DialogDriver::FindDescendant(HWND window, const std::wstring& className) co
 std::wstring DialogDriver::SelectedTreeItem(HWND tree) const {
     const auto selected = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
     return selected ? TreeItemLabel(tree, selected) : std::wstring();
+}
+
+void DialogDriver::SelectTreeRoot(HWND tree) const {
+    const auto root = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    if (!root) throw std::runtime_error("the tree is empty");
+    ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
 }
 
 void DialogDriver::SelectTreeChild(HWND tree, const std::wstring& label) const {

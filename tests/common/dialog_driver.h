@@ -40,8 +40,11 @@ public:
     // The first window of this class among the descendants of window (for dialogs of the
     // system, whose control ids are not ours), or null.
     HWND FindDescendant(HWND window, const std::wstring& className) const;
-    // The label of the selected item of a tree view; empty when none is selected.
+    // The label of the selected item of a tree view, of this process or another; empty when
+    // none is selected.
     std::wstring SelectedTreeItem(HWND tree) const;
+    // Selects the first item at the top of a tree view, as a click on it does.
+    void SelectTreeRoot(HWND tree) const;
     // Expands the selected item of a tree view and selects its child with this label, as a
     // click on it does; throws when there is no such child.
     void SelectTreeChild(HWND tree, const std::wstring& label) const;

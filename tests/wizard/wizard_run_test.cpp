@@ -113,11 +113,26 @@ TEST_F(Wizard, AdvancedInstallationVisitsThemAndQuickSkipsThemAgain) {
     ExpectStep(wizard, {IDC_BACK, Page::method, L"Next  >", true});
 }
 
+// The three ways to the cancel command.
+enum class Way { thirdButton, escape, closeBox };
+
+void Leave(const WizardSession& wizard, Way way) {
+    switch (way) {
+    case Way::thirdButton: wizard.driver().Press(wizard.Frame(), IDCANCEL); break;
+    case Way::escape:
+        ASSERT_TRUE(wizard.driver().WaitForFocus(::GetDlgItem(wizard.Frame(), IDOK)));
+        wizard.driver().PressKey(VK_ESCAPE);
+        break;
+    case Way::closeBox: ::PostMessageW(wizard.Frame(), WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    }
+}
+
 struct CancelCase {
     const char* name;
     const wchar_t* earlier;  // fixture of the installed program; null: none
     int nexts;               // Next presses before Cancel
     bool asks;
+    Way way;
 };
 
 void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
@@ -131,7 +146,7 @@ TEST_P(Leaving, AsksOnlyWhereAnInstallationIsLeftUndone) {
     const Page pages[] = {Page::start, Page::method, Page::progress};
     for (int next = 0; next < GetParam().nexts; ++next) wizard.Press(IDOK, pages[next + 1]);
     const Page shown = wizard.Shown();
-    wizard.driver().Press(wizard.Frame(), IDCANCEL);
+    Leave(wizard, GetParam().way);
     if (GetParam().asks) {
         for (const int answer : {IDNO, IDYES}) {
             const test::MessageBoxView box = test::WaitForMessageBox(wizard.process().id());
@@ -144,7 +159,7 @@ TEST_P(Leaving, AsksOnlyWhereAnInstallationIsLeftUndone) {
                 ::Sleep(300);
                 EXPECT_TRUE(wizard.process().Running()) << "No keeps the wizard";
                 EXPECT_EQ(wizard.Shown(), shown);
-                wizard.driver().Press(wizard.Frame(), IDCANCEL);
+                Leave(wizard, GetParam().way);
             }
         }
     } else {
@@ -161,13 +176,32 @@ TEST_P(Leaving, AsksOnlyWhereAnInstallationIsLeftUndone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wizard, Leaving,
-                         ::testing::Values(CancelCase{"NothingInstalledStartPage", nullptr, 0, true},
-                                           CancelCase{"NothingInstalledMethodPage", nullptr, 1, true},
-                                           CancelCase{"NothingInstalledProgressPage", nullptr, 2, true},
-                                           CancelCase{"SameVersionStartPage", L"fixture_release.exe", 0, false},
-                                           CancelCase{"SameVersionMethodPage", L"fixture_release.exe", 1, true},
-                                           CancelCase{"NewerVersionStartPage", L"fixture_v8_0_0_0.exe", 0, false}),
+                         ::testing::Values(
+                             CancelCase{"NothingInstalledStartPage", nullptr, 0, true, Way::thirdButton},
+                             CancelCase{"NothingInstalledMethodPage", nullptr, 1, true, Way::thirdButton},
+                             CancelCase{"NothingInstalledProgressPage", nullptr, 2, true, Way::thirdButton},
+                             CancelCase{"EscapeOnTheMethodPage", nullptr, 1, true, Way::escape},
+                             CancelCase{"CloseBoxOnTheStartPage", nullptr, 0, true, Way::closeBox},
+                             CancelCase{"SameVersionStartPage", L"fixture_release.exe", 0, false, Way::thirdButton},
+                             CancelCase{"SameVersionMethodPage", L"fixture_release.exe", 1, true, Way::thirdButton},
+                             CancelCase{"NewerVersionStartPage", L"fixture_v8_0_0_0.exe", 0, false, Way::thirdButton},
+                             CancelCase{"NewerVersionCloseBox", L"fixture_v8_0_0_0.exe", 0, false, Way::closeBox}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A box asked after German was chosen on the start page speaks German, caption included.
+TEST_F(Wizard, BoxesSpeakTheLanguageChosenOnTheStartPage) {
+    const WizardSession wizard;
+    wizard.SelectLanguage(2);
+    wizard.driver().WaitForText(wizard.Frame(), IDCANCEL, L"Abbrechen");
+    wizard.Press(IDOK, Page::method);
+    wizard.driver().Press(wizard.Frame(), IDCANCEL);
+    const test::MessageBoxView box = test::WaitForMessageBox(wizard.process().id());
+    EXPECT_EQ(box.caption, L"Installationsprogramm \u2013 Veltrano 7.04d");
+    EXPECT_EQ(box.text, L"Die Installation ist nicht abgeschlossen.\r\n\r\nM\u00F6chten Sie die Installation "
+                        L"trotzdem beenden?");
+    test::PressButton(box, IDYES);
+    EXPECT_TRUE(wizard.WaitForEnd(10000));
+}
 
 struct StartCase {
     const char* name;
