@@ -16,6 +16,7 @@
 #include "tests/common/message_box_driver.h"
 #include "tests/common/shell_folder.h"
 #include "tests/e2e/first_installation_checks.h"
+#include "tests/e2e/host_run.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {
@@ -224,6 +225,27 @@ TEST(WizardInstallation, FailedInstallationOffersAnotherAttempt) {
     wizard.driver().Press(wizard.Frame(), IDCANCEL);
     EXPECT_TRUE(wizard.WaitForEnd(20000));
     EXPECT_NE(::GetFileAttributesW((folder + L"\\Veltrano.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A reinstallation goes where the earlier installation is: its recorded folder is shown and
+// cannot be changed.
+TEST(WizardInstallation, ReinstallationShowsTheRecordedFolderFixed) {
+    const std::wstring folder = L"C:\\Games\\Veltrano 7";
+    const HostResult earlier = RunHost({L"/folder", folder, L"/language", L"1"});
+    ASSERT_EQ(earlier.exitCode, 0u) << testing::PrintToString(earlier.output);
+    const WizardSession wizard;
+    wizard.Press(IDOK, Page::method);
+    wizard.driver().SetChecked(wizard.PageWindow(), IDC_ADVANCED_INSTALL, true);
+    wizard.Press(IDOK, Page::folder);
+    EXPECT_EQ(wizard.PageText(IDC_FOLDER), folder);
+    HWND edit = ::GetDlgItem(wizard.PageWindow(), IDC_FOLDER);
+    EXPECT_TRUE(::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY);
+    EXPECT_FALSE(wizard.PageEnabled(IDC_BROWSE));
+    EXPECT_FALSE(wizard.PageEnabled(IDC_FOLDER_PROMPT));
+    wizard.Press(IDOK, Page::shortcut);
+    wizard.Press(IDOK, Page::progress);
+    EXPECT_NE(wizard.PageText(IDC_LOG).find(L"Installation Folder: \"" + folder + L"\"."), std::wstring::npos)
+        << testing::PrintToString(wizard.PageText(IDC_LOG));
 }
 
 std::wstring SystemText(DWORD code) {
