@@ -11,6 +11,10 @@
 #define IDD_END 137
 
 #define IDB_LOGO 137
+// The logo drawn for displays of 120, 144 and 192 DPI.
+#define IDB_LOGO_125 138
+#define IDB_LOGO_150 139
+#define IDB_LOGO_200 140
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

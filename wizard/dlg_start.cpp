@@ -21,9 +21,11 @@ constexpr std::array<Language, 14> ListedLanguages = {French,     English, Germa
                                                        Portuguese, Dutch,   Greek,    Turkish, Romanian,
                                                        Chinese,    Hebrew,  Vietnamese, Hungarian};
 
+// The flags' size at 96 DPI; the icons hold them also for 120, 144 and 192 DPI.
 constexpr int FlagWidth = 18;
 constexpr int FlagHeight = 12;
-// Room beside the widest name in the dropped list: the flag and the scroll bar.
+constexpr int BaseDpi = 96;
+// Room beside the widest name in the dropped list at 96 DPI: the flag and the scroll bar.
 constexpr int DroppedWidthMargin = 30;
 // Dropped height of the language list in dialog units, as the template gives it.
 constexpr int DroppedHeight = 130;
@@ -48,7 +50,9 @@ void CDlgStart::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, IDC_LANGUAGE
 
 BOOL CDlgStart::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_flags.Create(FlagWidth, FlagHeight, ILC_COLOR24, 8, 1);
+    const int dpi = ::GetDeviceCaps(CClientDC(m_hWnd).get(), LOGPIXELSY);
+    m_flagSize = {::MulDiv(FlagWidth, dpi, BaseDpi), ::MulDiv(FlagHeight, dpi, BaseDpi)};
+    m_flags.Create(m_flagSize.cx, m_flagSize.cy, ILC_COLOR24, 8, 1);
     m_languages.SetImageList(m_flags);
     AddLanguages();
     return TRUE;
@@ -63,14 +67,15 @@ void CDlgStart::AddLanguages() {
     for (const Language code : ListedLanguages) {
         // A flag that cannot be loaded leaves its language without an image.
         const cv::unique_hicon flag(static_cast<HICON>(::LoadImageW(
-            module, MAKEINTRESOURCEW(LanguageInfo(code).flagIcon), IMAGE_ICON, FlagWidth, FlagHeight, LR_DEFAULTCOLOR)));
+            module, MAKEINTRESOURCEW(LanguageInfo(code).flagIcon), IMAGE_ICON, m_flagSize.cx, m_flagSize.cy,
+            LR_DEFAULTCOLOR)));
         const int image = flag ? m_flags.Add(flag.get()) : -1;
         const std::wstring name = NativeLanguageName(code);
         const int index = m_languages.InsertItem(m_languages.GetCount(), name, image, image, code);
         if (code == CurrentLanguage()) selected = index;
         widest = std::max(widest, dc.TextWidth(name));
     }
-    m_languages.SetDroppedWidth(widest + DroppedWidthMargin);
+    m_languages.SetDroppedWidth(widest + ::MulDiv(DroppedWidthMargin, m_flagSize.cx, FlagWidth));
     m_languages.SetCurSel(selected);
 }
 

@@ -29,5 +29,6 @@ private:
     InstallContext& m_context;
     CComboBoxEx m_languages;
     CImageList m_flags;
+    SIZE m_flagSize{};  // the flags' size for the display's DPI
     std::function<void()> m_renewTexts;
 };

@@ -16,6 +16,25 @@ namespace {
 // The About item of the system menu; the low four bits of a system command are the system's.
 constexpr UINT AboutCommand = 0x0010;
 
+// The logo as drawn for 96, 120, 144 and 192 DPI.
+constexpr int LogoBitmaps[] = {IDB_LOGO, IDB_LOGO_125, IDB_LOGO_150, IDB_LOGO_200};
+// The logo's place in the frame's template, dialog units.
+constexpr RECT LogoPlace = {3, 3, 3 + 58, 3 + 105};
+
+SIZE BitmapSize(HBITMAP bitmap) {
+    BITMAP info{};
+    if (!bitmap || !::GetObjectW(bitmap, sizeof info, &info)) return {};
+    return {info.bmWidth, info.bmHeight};
+}
+
+bool operator==(const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; }
+
+// A drawing of the logo at its own size (size 0 by 0) or stretched to size.
+cv::unique_hbitmap LoadLogo(int id, SIZE size) {
+    return cv::unique_hbitmap(static_cast<HBITMAP>(::LoadImageW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, size.cx, size.cy, LR_CREATEDIBSECTION)));
+}
+
 std::wstring AboutItemText() {
     const std::wstring text = FormatLocalized(msg::AboutTitle, InstallerTitle(false));
     if (text.empty()) return text;
@@ -58,6 +77,7 @@ BOOL CInstallDlg::OnInitDialog() {
     if (const auto& icon = cv::ui_hooks::get().icon) {
         if (HICON image = icon()) SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(image));
     }
+    FitLogo();
     CreatePages();
     Layout();
     ApplyTexts();
@@ -75,6 +95,27 @@ void CInstallDlg::AddAboutItem() {
     }
     ::DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
     ::DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+}
+
+void CInstallDlg::FitLogo() {
+    // The dialog's units grow with the display's scale and its font; a bitmap keeps its pixels.
+    const RECT place = MapDialogRect(LogoPlace);
+    const SIZE wanted{place.right - place.left, place.bottom - place.top};
+    const HWND logo = GetDlgItem(IDC_LOGO);
+    const auto shown = reinterpret_cast<HBITMAP>(::SendMessageW(logo, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    if (BitmapSize(shown) == wanted) return;
+    // The smallest drawing that covers the place, taken down to it; the largest where none does.
+    int source = 0;
+    for (const int id : LogoBitmaps) {
+        source = id;
+        const SIZE drawn = BitmapSize(LoadLogo(id, {}).get());
+        if (drawn.cx >= wanted.cx && drawn.cy >= wanted.cy) break;
+    }
+    m_logo = LoadLogo(source, wanted);
+    if (!m_logo) return;
+    // The control gives the image it had back to us.
+    const cv::unique_hbitmap replaced(reinterpret_cast<HBITMAP>(
+        ::SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_logo.get()))));
 }
 
 void CInstallDlg::CreatePages() {

@@ -5,6 +5,7 @@
 
 #include "app/install_context.h"
 #include "framework/dialog.h"
+#include "support/gdi_handles.h"
 #include "wizard/dlg_end.h"
 #include "wizard/dlg_install.h"
 #include "wizard/dlg_mode.h"
@@ -41,6 +42,8 @@ private:
     void OnBack();
 
     void AddAboutItem();
+    // Shows the logo at the size that the display gives its place in the template.
+    void FitLogo();
     void CreatePages();
     // Grows the frame to the largest page and moves its own controls along.
     void Layout();
@@ -66,4 +69,5 @@ private:
     std::array<CDialog*, PageCount> pages;
     int currentPage = -1;
     bool m_installing = false;  // the frame's commands wait while the install sequence runs
+    cv::unique_hbitmap m_logo;  // shown by the logo's control when the display is scaled
 };

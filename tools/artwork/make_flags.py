@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the national flags of the start page's languages: 18 by 12 pixel, 24-bit icons.
+"""Draws the national flags of the start page's languages: 24-bit icons of 18 by 12 pixels, with
+the same flag at 125, 150 and 200 % for displays of 120, 144 and 192 DPI in the same file.
 
 Usage: make_flags.py FOLDER NAME...  writes FOLDER/NAME.ico for each language name.
 """
@@ -8,7 +9,9 @@ import os
 import struct
 import sys
 
+# The flags are drawn in the coordinates of the 96-DPI size.
 WIDTH, HEIGHT = 18, 12
+SCALES = (1.0, 1.25, 1.5, 2.0)
 SAMPLES = 4  # per pixel and axis; the mean smooths discs, stars and diagonals
 
 WHITE = (255, 255, 255)
@@ -55,8 +58,9 @@ def near_line(x, y, ax, ay, bx, by, half_width):
 
 
 def crisp(flag):
-    """Samples only the pixel's centre: for shapes that must stay sharp at this size."""
-    return lambda x, y: flag(math.floor(x) + 0.5, math.floor(y) + 0.5)
+    """Samples only the pixel's centre: for shapes that must stay sharp at small sizes."""
+    flag.crisp = True
+    return flag
 
 
 def nordic_cross(field, cross_colour, border=None):
@@ -190,32 +194,48 @@ FLAGS = {
 }
 
 
-def pixel(flag, x, y):
+def size(scale):
+    """Width and height in pixels at this scale, rounded as Windows scales with the DPI."""
+    return int(WIDTH * scale + 0.5), int(HEIGHT * scale + 0.5)
+
+
+def pixel(flag, x, y, scale):
     """RGB of pixel (x, y), (0, 0) the top left: the mean of a grid of samples inside it."""
+    if getattr(flag, 'crisp', False):
+        return flag((x + 0.5) / scale, (y + 0.5) / scale)
     total = [0, 0, 0]
     for j in range(SAMPLES):
         for i in range(SAMPLES):
-            colour = flag(x + (i + 0.5) / SAMPLES, y + (j + 0.5) / SAMPLES)
+            colour = flag((x + (i + 0.5) / SAMPLES) / scale, (y + (j + 0.5) / SAMPLES) / scale)
             for c in range(3):
                 total[c] += colour[c]
     n = SAMPLES * SAMPLES
     return tuple((t + n // 2) // n for t in total)
 
 
-def icon(flag):
-    """An icon file with one 24-bit image and an all-opaque AND mask."""
-    colour_row = (WIDTH * 3 + 3) // 4 * 4
-    mask_row = (WIDTH + 31) // 32 * 4
-    image_size = 40 + (colour_row + mask_row) * HEIGHT
+def image(flag, scale):
+    """One 24-bit image with an all-opaque AND mask, as an icon file holds it."""
+    width, height = size(scale)
+    colour_row = (width * 3 + 3) // 4 * 4
+    mask_row = (width + 31) // 32 * 4
     rows = []
-    for y in range(HEIGHT - 1, -1, -1):  # bottom-up
-        row = b''.join(bytes(reversed(pixel(flag, x, y))) for x in range(WIDTH))  # BGR
+    for y in range(height - 1, -1, -1):  # bottom-up
+        row = b''.join(bytes(reversed(pixel(flag, x, y, scale))) for x in range(width))  # BGR
         rows.append(row.ljust(colour_row, b'\0'))
-    header = struct.pack('<IiiHHIIiiII', 40, WIDTH, HEIGHT * 2, 1, 24, 0, 0, 0, 0, 0, 0)
-    image = header + b''.join(rows) + bytes(mask_row * HEIGHT)
-    directory = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', WIDTH, HEIGHT, 0, 0, 1, 24, image_size, 6 + 16)
-    return directory + entry + image
+    header = struct.pack('<IiiHHIIiiII', 40, width, height * 2, 1, 24, 0, 0, 0, 0, 0, 0)
+    return header + b''.join(rows) + bytes(mask_row * height)
+
+
+def icon(flag):
+    """An icon file with the flag at every scale, smallest first."""
+    images = [image(flag, scale) for scale in SCALES]
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for scale, data in zip(SCALES, images):
+        width, height = size(scale)
+        directory += struct.pack('<BBBBHHII', width, height, 0, 0, 1, 24, len(data), offset)
+        offset += len(data)
+    return directory + b''.join(images)
 
 
 def main(folder, names):

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Tests of the flag drawing: the same bytes on every run, and icons Windows reads as 24-bit 18 by 12."""
+"""Tests of the flag drawing: the same bytes on every run, and icons Windows reads as 24-bit images of
+18 by 12 pixels and of the sizes for 120, 144 and 192 DPI."""
 
 import os
 import struct
@@ -34,21 +35,28 @@ class Flags(unittest.TestCase):
         self.assertEqual(len(NAMES), 20)
         self.assertEqual(self.drawn('first'), self.drawn('second'))
 
-    def test_each_icon_is_one_opaque_24_bit_image(self):
+    def test_each_icon_holds_one_opaque_24_bit_image_for_each_display_scale(self):
+        sizes = [(18, 12), (23, 15), (27, 18), (36, 24)]
         for name, data in self.drawn('icons').items():
             with self.subTest(name):
-                self.assertEqual(struct.unpack_from('<HHH', data), (0, 1, 1))
-                width, height, colours, _, planes, bits, size, offset = struct.unpack_from('<BBBBHHII', data, 6)
-                self.assertEqual((width, height, colours, planes, bits, offset), (18, 12, 0, 1, 24, 22))
-                self.assertEqual(offset + size, len(data))
-                header = struct.unpack_from('<IiiHHI', data, offset)
-                self.assertEqual(header, (40, 18, 24, 1, 24, 0))
-                colour_bytes = 56 * 12  # rows of 54 bytes padded to 56
-                mask = data[offset + 40 + colour_bytes:]
-                self.assertEqual(mask, bytes(4 * 12))
-                # Not one colour everywhere: a flag was drawn.
-                rows = [data[offset + 40 + 56 * y:offset + 40 + 56 * y + 54] for y in range(12)]
-                self.assertGreater(len({row[x:x + 3] for row in rows for x in range(0, 54, 3)}), 1)
+                self.assertEqual(struct.unpack_from('<HHH', data), (0, 1, len(sizes)))
+                end = 6 + 16 * len(sizes)
+                for index, (w, h) in enumerate(sizes):
+                    width, height, colours, _, planes, bits, size, offset = struct.unpack_from(
+                        '<BBBBHHII', data, 6 + 16 * index)
+                    self.assertEqual((width, height, colours, planes, bits, offset), (w, h, 0, 1, 24, end))
+                    end = offset + size
+                    header = struct.unpack_from('<IiiHHI', data, offset)
+                    self.assertEqual(header, (40, w, 2 * h, 1, 24, 0))
+                    colour_row = (w * 3 + 3) // 4 * 4
+                    mask_row = (w + 31) // 32 * 4
+                    self.assertEqual(size, 40 + (colour_row + mask_row) * h)
+                    mask = data[offset + 40 + colour_row * h:end]
+                    self.assertEqual(mask, bytes(mask_row * h))
+                    # Not one colour everywhere: a flag was drawn.
+                    rows = [data[offset + 40 + colour_row * y:offset + 40 + colour_row * y + 3 * w] for y in range(h)]
+                    self.assertGreater(len({row[x:x + 3] for row in rows for x in range(0, 3 * w, 3)}), 1)
+                self.assertEqual(end, len(data))
 
     def test_unknown_name_is_refused(self):
         result = draw(os.path.join(self.folder.name, 'refused'), ['german', 'atlantis'])
