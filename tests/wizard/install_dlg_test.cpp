@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 
 #include "app/install_context.h"
 #include "app/language.h"
+#include "support/gdi_handles.h"
+#include "support/ui_hooks.h"
 #include "tests/common/dialog_driver.h"
 #include "tests/common/message_box_driver.h"
 #include "wizard/install_dlg.h"
@@ -72,5 +75,30 @@ TEST_P(SystemMenu, HasTheAboutItemAndNeitherMaximizeNorSize) {
 INSTANTIATE_TEST_SUITE_P(Wizard, SystemMenu,
                          ::testing::Values(MenuCase{English, L"&About 'Installer'..."},
                                            MenuCase{Hebrew, L"...About 'Installer'"}));
+
+// The frame's window icon is the one that start-up lends through the icon hook.
+TEST(Frame, TakesItsWindowIconFromTheIconHook) {
+    const cv::unique_hicon icon(::CreateIcon(nullptr, 1, 1, 1, 1, std::array<BYTE, 2>{0xFF}.data(),
+                                             std::array<BYTE, 2>{0x00}.data()));
+    ASSERT_TRUE(icon);
+    cv::ui_hooks::get().icon = [&icon] { return icon.get(); };
+    struct Unhook {
+        ~Unhook() { cv::ui_hooks::get().icon = nullptr; }
+    } unhook;
+    InstallContext context(L"CvTest.InstallDlg");
+    context.installFolder = L"C:\\Apps\\Veltrano";
+    context.startMenuFolder = L"C:\\Menu\\Veltrano";
+    CInstallDlg frame(context);
+    HICON shown = nullptr;
+    test::DialogDriver::Run([&] { frame.DoModal(); },
+                            [&](test::DialogDriver& driver) {
+                                const HWND window = driver.WaitForDialog();
+                                shown = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+                                driver.Press(window, IDCANCEL);
+                                test::PressButton(test::WaitForMessageBox(::GetCurrentProcessId()), IDYES);
+                                driver.WaitUntilGone(window);
+                            });
+    EXPECT_EQ(shown, icon.get());
+}
 
 }  // namespace
