@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/archive_format.h"
+#include "tests/common/file_bytes.h"
 
 namespace demo {
 
@@ -41,8 +42,6 @@ bool WineDisplayKey(const std::wstring& path) {
 bool IsFolder(const std::wstring& snapshotValue) {
     return snapshotValue.size() >= 8 && snapshotValue.compare(snapshotValue.size() - 8, 8, L"<folder>") == 0;
 }
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring Counted(std::size_t count, const wchar_t* one, const wchar_t* many) {
     return std::to_wstring(count) + L" " + (count == 1 ? one : many);
@@ -132,15 +131,15 @@ std::wstring WhatWent(const std::list<UninstallLogEntry>& entries) {
     for (const UninstallLogEntry& entry : entries) {
         switch (entry.kind) {
         case EntryKind::File:
-            files += entry.flag && !Exists(entry.path);
+            files += entry.flag && !test::Exists(entry.path);
             break;
         case EntryKind::MenuShortcut:
         case EntryKind::UninstallShortcut:
         case EntryKind::DesktopShortcut:
-            links += !entry.path.empty() && entry.flag && !Exists(entry.path);
+            links += !entry.path.empty() && entry.flag && !test::Exists(entry.path);
             break;
         case EntryKind::Folder:
-            folders += entry.flag && !Exists(entry.path);
+            folders += entry.flag && !test::Exists(entry.path);
             break;
         case EntryKind::UninstallKey:
             key = true;

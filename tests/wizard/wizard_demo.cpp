@@ -2,7 +2,8 @@
 // installation through the real installer's wizard, some work of the user's, the installed
 // uninstaller run as a user runs it, and what the machine holds afterwards that it did not
 // hold before, with the reason each thing stayed. A picture of every window passed is saved
-// into the folder given as the first argument. Exit code 0 when everything went as it should.
+// into the folder given as the first argument, else beside this program. Exit code 0 when
+// everything went as it should.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "engine/archive_format.h"
 #include "resources/dialog_ids.h"
 #include "tests/common/file_bytes.h"
+#include "tests/common/test_environment.h"
 #include "tests/common/window_screenshot.h"
 #include "tests/demo/uninstaller_walkthrough.h"
 #include "tests/demo/what_stayed.h"
@@ -26,7 +28,7 @@
 namespace {
 
 void Save(HWND window, const std::wstring& folder, const wchar_t* name) {
-    const std::wstring path = folder + L"\\" + name + L".png";
+    const std::wstring path = folder + (!folder.empty() && folder.back() == L'\\' ? L"" : L"\\") + name + L".png";
     if (test::SaveWindowPng(window, path)) std::wprintf(L"demo: %ls\n", path.c_str());
     else std::fwprintf(stderr, L"demo: the picture %ls could not be saved\n", name);
 }
@@ -88,7 +90,7 @@ demo::UsersWork WorkAsTheUser(const std::list<UninstallLogEntry>& entries) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const std::wstring folder = argc > 1 ? argv[1] : L".";
+    const std::wstring folder = argc > 1 ? argv[1] : test::ProgramFolder();
     try {
         const e2e::MachineState before = e2e::TakeSnapshot();
         if (!InstallThroughWizard(folder)) return 1;
