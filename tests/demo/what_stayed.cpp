@@ -122,6 +122,20 @@ std::vector<Left> WhatStayed(const e2e::MachineState& before, const e2e::Machine
     return left;
 }
 
+std::vector<std::wstring> WhatWasLost(const std::list<UninstallLogEntry>& entries, const UsersWork& work) {
+    std::vector<std::wstring> kept = work.changed;
+    kept.insert(kept.end(), work.made.begin(), work.made.end());
+    for (const UninstallLogEntry& entry : entries) {
+        if (entry.kind == EntryKind::File && entry.flag && entry.subtype == cv::user_data) kept.push_back(entry.path);
+    }
+    std::vector<std::wstring> lost;
+    std::set<std::wstring> seen;
+    for (const std::wstring& path : kept) {
+        if (seen.insert(Folded(path)).second && !test::Exists(path)) lost.push_back(path);
+    }
+    return lost;
+}
+
 std::wstring WhatWent(const std::list<UninstallLogEntry>& entries) {
     std::size_t files = 0;
     std::size_t links = 0;

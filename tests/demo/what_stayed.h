@@ -38,6 +38,10 @@ struct UsersWork {
 std::vector<Left> WhatStayed(const e2e::MachineState& before, const e2e::MachineState& after,
                              const std::list<UninstallLogEntry>& entries, const UsersWork& work);
 
+// What the uninstaller keeps on purpose but is gone: the user's data of the record, and the
+// files the user changed or made.
+std::vector<std::wstring> WhatWasLost(const std::list<UninstallLogEntry>& entries, const UsersWork& work);
+
 // What of the record is gone now: "19 files, 3 links, 6 folders" and the like.
 std::wstring WhatWent(const std::list<UninstallLogEntry>& entries);
 

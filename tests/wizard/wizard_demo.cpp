@@ -117,9 +117,11 @@ int wmain(int argc, wchar_t** argv) {
         std::wprintf(L"demo: what the machine holds now that it did not hold before the installation"
                      L" (Wine's own keys of the display left out):\n");
         for (const std::wstring& line : demo::Describe(left)) std::wprintf(L"demo:   %ls\n", line.c_str());
+        const std::vector<std::wstring> lost = demo::WhatWasLost(entries, work);
+        for (const std::wstring& path : lost) std::wprintf(L"demo: lost, though the uninstaller keeps it: %ls\n", path.c_str());
         const bool explained = std::none_of(left.begin(), left.end(),
                                             [](const demo::Left& item) { return item.why == demo::Why::unexplained; });
-        return walk.exitCode == 0 && explained ? 0 : 1;
+        return walk.exitCode == 0 && explained && lost.empty() ? 0 : 1;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "demo: %s\n", failure.what());
         return 1;
