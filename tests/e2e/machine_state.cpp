@@ -30,6 +30,13 @@ bool WineVolatileFile(const std::wstring& path) {
     return false;
 }
 
+// Wine's own system folders: half a gigabyte that no installation writes without changing a
+// file's size or time, so their files are known by those instead of by their contents.
+bool WineSystemFile(const std::wstring& path) {
+    static const wchar_t prefix[] = L"C:\\windows\\";
+    return ::_wcsnicmp(path.c_str(), prefix, ::wcslen(prefix)) == 0;
+}
+
 std::wstring FileCrc(const std::wstring& path) {
     const cv::unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -56,7 +63,10 @@ void WalkFiles(const std::wstring& folder, std::map<std::wstring, std::wstring>&
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) WalkFiles(path, files);
         } else {
             const std::uint64_t size = (std::uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-            files[path] = attributes + L" " + std::to_wstring(size) + L" " + FileCrc(path);
+            const std::uint64_t written =
+                (std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+            files[path] = attributes + L" " + std::to_wstring(size) + L" " +
+                          (WineSystemFile(path) ? L"written " + std::to_wstring(written) : FileCrc(path));
         }
     } while (::FindNextFileW(find.get(), &found));
 }

@@ -1,5 +1,6 @@
 // A picture of the machine that an installation may change: every file under C:\ with its
-// size, attributes and content hash, and every registry key and value of HKLM and HKCU.
+// size, attributes and content hash (its last write time in Wine's own system folders), and
+// every registry key and value of HKLM and HKCU.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 namespace e2e {
 
 struct MachineState {
-    // Path -> "attributes size crc" for files, "attributes <folder>" for folders.
+    // Path -> "attributes size crc" (or "attributes size written time") for files,
+    // "attributes <folder>" for folders.
     std::map<std::wstring, std::wstring> files;
     // "ROOT\key" -> "<key>", "ROOT\key\\value" -> "type:hex data".
     std::map<std::wstring, std::wstring> registry;
