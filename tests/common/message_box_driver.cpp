@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace test {
 
@@ -64,6 +65,25 @@ MessageBoxView Read(HWND box) {
     return view;
 }
 
+bool SameContent(const MessageBoxView& a, const MessageBoxView& b) {
+    return a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
+}
+
+// The box fills its controls while it is created: read it once two readings agree and it has
+// its text and buttons; none when it closed meanwhile.
+std::optional<MessageBoxView> ReadSettled(HWND box) {
+    const ULONGLONG end = ::GetTickCount64() + 2000;
+    MessageBoxView last = Read(box);
+    for (;;) {
+        ::Sleep(20);
+        if (!::IsWindow(box)) return std::nullopt;
+        MessageBoxView now = Read(box);
+        const bool settled = SameContent(now, last) && !now.text.empty() && !now.buttons.empty();
+        if (settled || ::GetTickCount64() >= end) return now;
+        last = std::move(now);
+    }
+}
+
 struct Search {
     DWORD processId;
     HWND other;
@@ -103,9 +123,7 @@ MessageBoxView WaitForMessageBox(DWORD processId, DWORD timeoutMs, HWND other) {
     const ULONGLONG end = ::GetTickCount64() + timeoutMs;
     do {
         if (auto box = FindMessageBox(processId, other)) {
-            // The box fills its controls while it is created; read it once it stands.
-            ::Sleep(100);
-            if (::IsWindow(box->window)) return Read(box->window);
+            if (auto settled = ReadSettled(box->window)) return *settled;
         }
         ::Sleep(50);
     } while (::GetTickCount64() < end);
@@ -133,9 +151,8 @@ std::optional<MessageBoxView> AnswerBox(const std::function<void()>& body, int b
     std::thread answering([&] {
         while (!done) {
             if (auto box = FindMessageBox(::GetCurrentProcessId())) {
-                ::Sleep(100);
-                if (!::IsWindow(box->window)) continue;
-                seen = Read(box->window);
+                seen = ReadSettled(box->window);
+                if (!seen) continue;
                 if (seen->HasButton(button)) {
                     PressButton(*seen, button);
                 } else {

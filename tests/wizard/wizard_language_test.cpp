@@ -152,7 +152,8 @@ TEST_P(WithoutInstallerTexts, SaysSoAndKeepsEnglish) {
     EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
     test::PressButton(box, IDOK);
     ASSERT_TRUE(test::WaitUntilClosed(box.window));
-    ::Sleep(200);
+    // Answered once the language's handler, which renews the texts after the box, has returned.
+    ::SendMessageW(wizard.Frame(), WM_NULL, 0, 0);
     ExpectEveryText(wizard, English);
     EXPECT_EQ(::SendMessageW(::GetDlgItem(wizard.PageWindow(Page::start), IDC_LANGUAGE), CB_GETCURSEL, 0, 0),
               ItemOf(GetParam()));

@@ -156,7 +156,7 @@ TEST_P(Leaving, AsksOnlyWhereAnInstallationIsLeftUndone) {
             test::PressButton(box, answer);
             ASSERT_TRUE(test::WaitUntilClosed(box.window));
             if (answer == IDNO) {
-                ::Sleep(300);
+                // No keeps the wizard: the next cancel command asks again.
                 EXPECT_TRUE(wizard.process().Running()) << "No keeps the wizard";
                 EXPECT_EQ(wizard.Shown(), shown);
                 Leave(wizard, GetParam().way);
@@ -304,9 +304,8 @@ TEST_F(Wizard, FolderPageTakesAtMost260Characters) {
     EXPECT_EQ(box.text, L"Enter no more than 260 characters.");
     test::PressButton(box, IDOK);
     ASSERT_TRUE(test::WaitUntilClosed(box.window));
-    ::Sleep(200);
     EXPECT_EQ(wizard.Shown(), Page::folder);
-    EXPECT_EQ(wizard.driver().Focus(), ::GetDlgItem(wizard.PageWindow(), IDC_FOLDER));
+    EXPECT_TRUE(wizard.driver().WaitForFocus(::GetDlgItem(wizard.PageWindow(), IDC_FOLDER)));
 
     wizard.driver().SetText(wizard.PageWindow(), IDC_FOLDER, base + std::wstring(260 - base.size(), L'v'));
     wizard.Press(IDOK, Page::shortcut);
