@@ -14,6 +14,8 @@
 #include "tests/common/test_environment.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
+#include "tests/e2e/machine_state.h"
+#include "tests/e2e/payload_table.h"
 
 namespace {
 
@@ -34,60 +36,52 @@ size_t Count(const std::wstring& text, const std::wstring& part) {
     return count;
 }
 
-TEST(EarlierInstallation, UpdateFromAnOlderVersion) {
+// An entry of the older installation's log; kept: an entry an update keeps in its own log.
+struct EarlierEntry {
+    int kind;
+    int subtype;
+    std::wstring path;
+    bool kept;
+};
+
+// What the installer of 7.03 left: its programs, a settings file the user changed (the user
+// library it placed has been deleted since), its links, its keys and its log, whose entries
+// are returned.
+std::vector<EarlierEntry> PlantOlderInstallation() {
     const std::wstring folder = DefaultInstallFolder();
     const std::wstring menu = DefaultMenuFolder();
-    const std::wstring desktop = CommonDesktop();
     const std::wstring program = folder + L"\\Veltrano.exe";
     const std::wstring uninstaller = folder + L"\\Uninstall.exe";
     const std::wstring userData = UserDataFolder();
-    const std::wstring settings = userData + L"\\Settings.ini";
-    const std::wstring userLibrary = userData + L"\\UserLibrary.vlb";
     const std::wstring oldMenuLink = menu + L"\\Veltrano 7.03.lnk";
-    const std::wstring oldDesktopLink = desktop + L"\\Veltrano 7.03.lnk";
-
-    // What the installer of 7.03 left: its programs, a settings file the user changed (the
-    // user library it placed has been deleted since), its links, its keys and its log.
+    const std::wstring oldDesktopLink = CommonDesktop() + L"\\Veltrano 7.03.lnk";
     for (const std::wstring& path : {folder, menu, userData})
-        ASSERT_EQ(::SHCreateDirectoryExW(nullptr, path.c_str(), nullptr), ERROR_SUCCESS) << path;
-    ASSERT_TRUE(::CopyFileW(test::FixturePath(L"e2e_older_product.exe").c_str(), program.c_str(), FALSE));
+        EXPECT_EQ(::SHCreateDirectoryExW(nullptr, path.c_str(), nullptr), ERROR_SUCCESS) << path;
+    EXPECT_TRUE(::CopyFileW(test::FixturePath(L"e2e_older_product.exe").c_str(), program.c_str(), FALSE));
     ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_READONLY);
     WriteBytes(uninstaller, "the uninstaller of 7.03");
-    WriteBytes(settings, "[General]\r\nLanguage=fr\r\n");
+    WriteBytes(userData + L"\\Settings.ini", "[General]\r\nLanguage=fr\r\n");
     MakeLink(oldMenuLink, program);
     MakeLink(menu + L"\\Uninstall Veltrano.lnk", uninstaller);
     MakeLink(oldDesktopLink, program);
     {
-        cv::unique_hkey key;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                    key.put(), nullptr),
-                  ERROR_SUCCESS);
+        const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, UninstallKeyPath);
         cv::reg_write_string(key.get(), L"DisplayName", L"Veltrano 7.03");
         cv::reg_write_string(key.get(), L"UninstallString", uninstaller);
         cv::reg_write_string(key.get(), L"InstallDate", L"20200101");
-        cv::unique_hkey maker;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, MakerKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                    maker.put(), nullptr),
-                  ERROR_SUCCESS);
+        const cv::reg_key maker = cv::reg_create_key(HKEY_LOCAL_MACHINE, MakerKeyPath);
         cv::reg_write_string(maker.get(), L"Veltrano 7 Path", program);
     }
-    const std::wstring programsFolder = ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna";
-    ExpectedLog expected(folder, menu, L"Veltrano 7.03");
-    const struct {
-        int kind;
-        int subtype;
-        std::wstring path;
-        bool kept;
-    } earlier[] = {
+    const std::vector<EarlierEntry> entries = {
         {0, -1, ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Corvenna", true},
         {0, -1, folder, true},
         {1, 1, program, false},
         {1, 2, uninstaller, false},
         {0, -1, ShellFolder(CSIDL_APPDATA) + L"\\Corvenna", true},
         {0, -1, userData, true},
-        {1, 3, settings, true},
-        {1, 3, userLibrary, true},
-        {0, -1, programsFolder, true},
+        {1, 3, userData + L"\\Settings.ini", true},
+        {1, 3, userData + L"\\UserLibrary.vlb", true},
+        {0, -1, ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna", true},
         {0, -1, menu, true},
         {2, -1, oldMenuLink, false},
         {3, -1, menu + L"\\Uninstall Veltrano.lnk", false},
@@ -96,15 +90,30 @@ TEST(EarlierInstallation, UpdateFromAnOlderVersion) {
         {5, -1, UninstallKeyText, false},
         {6, -1, L"HKEY_CLASSES_ROOT\\...", false},
     };
-    std::wstring earlierLog = L"// Uninstall Log File v1\r\n// ############ WARNING: Do not delete or modify this file. ############\r\n"
-                              L"// Install Veltrano 7.03\r\n// Install Path : " + folder + L"\r\n// Shortcut Path : " + menu +
-                              L"\r\n// ----\r\n";
-    for (size_t i = 0; i < std::size(earlier); ++i) {
-        earlierLog += LogLine(i, earlier[i].kind, earlier[i].subtype, true, earlier[i].path);
-        if (earlier[i].kept) expected.Earlier(earlier[i].kind, earlier[i].subtype, true, earlier[i].path);
+    std::wstring log = L"// Uninstall Log File v1\r\n// ############ WARNING: Do not delete or modify this file. ############\r\n"
+                       L"// Install Veltrano 7.03\r\n// Install Path : " + folder + L"\r\n// Shortcut Path : " + menu +
+                       L"\r\n// ----\r\n";
+    for (size_t i = 0; i < entries.size(); ++i) log += LogLine(i, entries[i].kind, entries[i].subtype, true, entries[i].path);
+    WriteBytes(folder + L"\\Uninstall.ulog",
+               "\xFF\xFE" + std::string(reinterpret_cast<const char*>(log.data()), log.size() * sizeof(wchar_t)));
+    return entries;
+}
+
+TEST(EarlierInstallation, UpdateFromAnOlderVersion) {
+    const std::wstring folder = DefaultInstallFolder();
+    const std::wstring menu = DefaultMenuFolder();
+    const std::wstring desktop = CommonDesktop();
+    const std::wstring program = folder + L"\\Veltrano.exe";
+    const std::wstring userData = UserDataFolder();
+    const std::wstring settings = userData + L"\\Settings.ini";
+    const std::wstring userLibrary = userData + L"\\UserLibrary.vlb";
+    const std::wstring oldMenuLink = menu + L"\\Veltrano 7.03.lnk";
+    const std::wstring oldDesktopLink = desktop + L"\\Veltrano 7.03.lnk";
+    ExpectedLog expected(folder, menu, L"Veltrano 7.03");
+    for (const EarlierEntry& entry : PlantOlderInstallation()) {
+        if (entry.kept) expected.Earlier(entry.kind, entry.subtype, true, entry.path);
     }
-    WriteBytes(folder + L"\\Uninstall.ulog", "\xFF\xFE" + std::string(reinterpret_cast<const char*>(earlierLog.data()),
-                                                                        earlierLog.size() * sizeof(wchar_t)));
+    ASSERT_FALSE(HasFailure());
 
     const std::vector<PayloadFile> files = ReadPayloadTable(DemoPayloadPath(), folder);
     for (const PayloadFile& file : files) {
@@ -156,6 +165,27 @@ TEST(EarlierInstallation, UpdateFromAnOlderVersion) {
 
     // The merged log: the earlier entries that still stand, then this installation's.
     EXPECT_EQ(ReadUtf16File(folder + L"\\Uninstall.ulog"), expected.Text());
+}
+
+// An update that fails after it replaced the first files gives the older installation back
+// whole: its files, links, keys and log.
+TEST(EarlierInstallation, FailedUpdateGivesTheOlderInstallationBack) {
+    PlantOlderInstallation();
+    ASSERT_FALSE(HasFailure());
+    StartDisplay();
+    const MachineState before = TakeSnapshot();
+    const HostResult run = RunHost({L"/language", L"1", L"/payload", VariantPayloadPath(L"wrong_crc_10")});
+    const MachineState after = TakeSnapshot();
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_EQ(run.Status(), L"Installation failed (Error Code 3).");
+    const std::vector<std::wstring> steps = run.Steps();
+    EXPECT_GE(std::count_if(steps.begin(), steps.end(),
+                            [](const std::wstring& step) { return step.rfind(L"Copying File", 0) == 0; }),
+              10)
+        << "the update failed before it replaced anything" << testing::PrintToString(run.output);
+    std::wstring differences;
+    for (const std::wstring& line : Differences(before, after)) differences += line + L"\n";
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(differences);
 }
 
 TEST(EarlierInstallation, ReinstallationOfTheSameVersion) {
