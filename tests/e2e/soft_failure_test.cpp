@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -77,6 +78,20 @@ TEST(SoftFailure, UnwritableProgramGroupFolder) {
     EXPECT_NE(log.find(L":04ff:1 -- " + desktopLink + L"\r\n"), std::wstring::npos) << log;
     EXPECT_NE(log.find(L"// Shortcut Path : " + menu + L"\r\n"), std::wstring::npos) << log;
     EXPECT_FALSE(::PathFileExistsW(menu.c_str()));
+}
+
+// Once the installation stands, a log that cannot be written fails its step and undoes nothing.
+TEST(SoftFailure, LogThatCannotBeWrittenUndoesNothing) {
+    const std::wstring folder = DefaultInstallFolder();
+    // A folder where the log would go.
+    ASSERT_EQ(::SHCreateDirectoryExW(nullptr, (folder + L"\\Uninstall.ulog").c_str(), nullptr), ERROR_SUCCESS);
+    const HostResult run = RunSucceeding({L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only")});
+    EXPECT_TRUE(HasStep(run, L"Installation Data Writing...Failed")) << run.output;
+    EXPECT_TRUE(HasStep(run, L"Registry Data Writing...OK")) << run.output;
+    EXPECT_TRUE(::PathFileExistsW((folder + L"\\Veltrano.exe").c_str())) << "the installation stands";
+    EXPECT_TRUE(::PathFileExistsW((folder + L"\\Uninstall.exe").c_str()));
+    EXPECT_TRUE(ReadLink(CommonDesktop() + L"\\Veltrano 7.04d.lnk")) << "its links stay";
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, UninstallKeyPath, L"DisplayName"), L"Veltrano 7.04d");
 }
 
 }  // namespace

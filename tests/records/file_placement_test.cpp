@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "records/temp_staging.h"
 #include "support/handles.h"
@@ -98,6 +99,30 @@ TEST_F(FilePlacement, RollbackRemovesPlacedFilesAndTheirEmptyFolders) {
     EXPECT_FALSE(Exists(kept));
     EXPECT_TRUE(Exists(foreign));
     EXPECT_TRUE(Exists(scratch / L"Shared")) << "a folder holding another file stays";
+}
+
+// A step of the rollback that fails (a placed file that another program holds open) keeps
+// neither the newer nor the older changes from being undone.
+TEST_F(FilePlacement, RollbackGoesOnPastAFileThatCannotBeRemoved) {
+    CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = staging;
+    std::vector<std::wstring> files;
+    for (const wchar_t* name : {L"a.dat", L"b.dat", L"c.dat"}) {
+        files.push_back(scratch / (std::wstring(L"New\\") + name));
+        log.AddFile(files.back(), 1, false);
+        WriteBytes(files.back(), "new");
+        log.CompleteLast(true);
+    }
+    {
+        const cv::unique_file held(::CreateFileW(files[1].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        log.Rollback();
+    }
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_FALSE(Exists(files[0]));
+    EXPECT_TRUE(Exists(files[1])) << "held open: it cannot go";
+    EXPECT_FALSE(Exists(files[2]));
 }
 
 TEST_F(FilePlacement, ReadOnlyEarlierFileComesBackReadOnly) {
