@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cwchar>
 #include <map>
 #include <set>
 #include <utility>
@@ -26,17 +25,6 @@ std::set<std::wstring> FoldedSet(const std::vector<std::wstring>& paths) {
     std::set<std::wstring> folded;
     for (const std::wstring& path : paths) folded.insert(Folded(path));
     return folded;
-}
-
-// Wine's own record of the display and its settings, which it writes when a program of the
-// machine first opens a window; no setup writes there.
-bool WineDisplayKey(const std::wstring& path) {
-    static const wchar_t* const prefixes[] = {L"HKLM\\Hardware\\", L"HKLM\\System\\", L"HKCU\\Software\\Wine\\"};
-    const std::wstring folded = Folded(path);
-    for (const wchar_t* prefix : prefixes) {
-        if (folded.compare(0, ::wcslen(prefix), Folded(prefix)) == 0) return true;
-    }
-    return false;
 }
 
 bool IsFolder(const std::wstring& snapshotValue) {
@@ -109,12 +97,12 @@ std::vector<Left> WhatStayed(const e2e::MachineState& before, const e2e::Machine
     }
     for (const auto& [path, value] : after.registry) {
         const auto earlier = before.registry.find(path);
-        if (!WineDisplayKey(path) && (earlier == before.registry.end() || earlier->second != value)) {
+        if ((earlier == before.registry.end() || earlier->second != value)) {
             left.push_back({path});
         }
     }
     for (const auto& [path, value] : before.registry) {
-        if (!WineDisplayKey(path) && !after.registry.count(path)) {
+        if (!after.registry.count(path)) {
             left.push_back({path + L" (gone, it was there before)"});
         }
     }

@@ -71,6 +71,15 @@ void WalkFiles(const std::wstring& folder, std::map<std::wstring, std::wstring>&
     } while (::FindNextFileW(find.get(), &found));
 }
 
+// Wine's own record of the hardware, the display and its settings, which it writes when a
+// program first opens a window or whenever it likes; no setup writes there.
+bool WineOwnKey(const std::wstring& name) {
+    for (const wchar_t* key : {L"HKLM\\Hardware", L"HKLM\\System", L"HKCU\\Software\\Wine"}) {
+        if (::lstrcmpiW(name.c_str(), key) == 0) return true;
+    }
+    return false;
+}
+
 std::wstring Hex(const BYTE* data, DWORD size) {
     static const wchar_t digits[] = L"0123456789abcdef";
     std::wstring text;
@@ -83,6 +92,7 @@ std::wstring Hex(const BYTE* data, DWORD size) {
 }
 
 void WalkKey(HKEY root, const std::wstring& path, const std::wstring& name, std::map<std::wstring, std::wstring>& registry) {
+    if (WineOwnKey(name)) return;
     cv::unique_hkey key;
     if (::RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
     registry[name] = L"<key>";
