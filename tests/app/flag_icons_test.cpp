@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -95,8 +97,11 @@ SIZE ColourSize(HICON icon) {
     return {bitmap.bmWidth, bitmap.bmHeight};
 }
 
-TEST_F(FlagIcons, EveryLanguageHasAn18By12IconWith24BitColour) {
+// Each flag at 96 DPI (18 by 12) and at 120, 144 and 192 DPI, in 24-bit colour; the pixels of
+// the first are checked.
+TEST_F(FlagIcons, EveryLanguageHas24BitIconsFrom96To192Dpi) {
     ASSERT_TRUE(module);
+    constexpr SIZE scales[] = {{18, 12}, {23, 15}, {27, 18}, {36, 24}};
     for (int code = 0; code < LanguageCount; ++code) {
         const unsigned id = LanguageInfo(code).flagIcon;
         SCOPED_TRACE(testing::Message() << "language " << code << ", icon " << id);
@@ -104,11 +109,13 @@ TEST_F(FlagIcons, EveryLanguageHasAn18By12IconWith24BitColour) {
         DWORD size = 0;
         const auto* group = static_cast<const BYTE*>(Resource(id, RT_GROUP_ICON, &size));
         ASSERT_TRUE(group);
-        ASSERT_EQ(size, 6 + sizeof(GroupIconEntry));
+        ASSERT_EQ(size, 6 + std::size(scales) * sizeof(GroupIconEntry));
         const auto* entry = reinterpret_cast<const GroupIconEntry*>(group + 6);
-        EXPECT_EQ(entry->width, 18);
-        EXPECT_EQ(entry->height, 12);
-        EXPECT_EQ(entry->bitCount, 24);
+        for (size_t scale = 0; scale < std::size(scales); ++scale) {
+            EXPECT_EQ(entry[scale].width, scales[scale].cx);
+            EXPECT_EQ(entry[scale].height, scales[scale].cy);
+            EXPECT_EQ(entry[scale].bitCount, 24);
+        }
 
         const auto* image = static_cast<const BYTE*>(Resource(entry->id, RT_ICON, &size));
         ASSERT_TRUE(image);
@@ -128,7 +135,7 @@ TEST_F(FlagIcons, EveryLanguageHasAn18By12IconWith24BitColour) {
     }
 }
 
-TEST_F(FlagIcons, LoadAtTheirOwnSizeAndAtTheStartPagesSize) {
+TEST_F(FlagIcons, LoadAtTheirOwnSizeAndAtTheStartPagesSizes) {
     ASSERT_TRUE(module);
     for (int code = 0; code < LanguageCount; ++code) {
         const unsigned id = LanguageInfo(code).flagIcon;
@@ -136,7 +143,7 @@ TEST_F(FlagIcons, LoadAtTheirOwnSizeAndAtTheStartPagesSize) {
         const struct {
             int cx, cy;
             LONG width, height;
-        } loads[] = {{0, 0, 18, 12}, {16, 12, 16, 12}};
+        } loads[] = {{0, 0, 18, 12}, {16, 12, 16, 12}, {27, 18, 27, 18}, {36, 24, 36, 24}};
         for (const auto& load : loads) {
             const cv::unique_hicon icon(static_cast<HICON>(::LoadImageW(
                 module.get(), MAKEINTRESOURCEW(id), IMAGE_ICON, load.cx, load.cy, LR_DEFAULTCOLOR)));
