@@ -1,11 +1,11 @@
-// The installer executable carries every language's national flag: an 18 by 12 pixel, 24-bit
-// icon that loads at its own size and at the start page's 16 by 12, and shows that country.
+// The installer executable carries every language's national flag: 24-bit icons of 18 by 12
+// pixels and of the sizes for 120, 144 and 192 DPI, that load at their own sizes and at 16 by
+// 12, and show that country.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <iterator>
-
 #include <map>
 #include <string>
 #include <vector>
