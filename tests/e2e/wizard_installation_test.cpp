@@ -33,6 +33,7 @@ void FinishAndLeave(const WizardSession& wizard) {
     EXPECT_FALSE(wizard.FrameEnabled(IDC_BACK)) << "no way back over a finished installation";
     EXPECT_EQ(wizard.FrameText(IDCANCEL), L"Exit");
     EXPECT_EQ(wizard.PageText(IDC_STATUS), L"Click on 'Next' to continue.");
+    EXPECT_TRUE(wizard.WaitForLogo()) << "a white panel hides the logo";
     wizard.Screenshot(L"wizard_progress_after");
 
     wizard.Press(IDOK, Page::final);
@@ -41,6 +42,7 @@ void FinishAndLeave(const WizardSession& wizard) {
     EXPECT_FALSE(wizard.FrameEnabled(IDOK));
     EXPECT_TRUE(wizard.FrameEnabled(IDC_BACK));
     EXPECT_EQ(wizard.DefaultButton(), IDCANCEL);
+    EXPECT_TRUE(wizard.WaitForLogo()) << "a white panel hides the logo";
     wizard.Screenshot(L"wizard_final");
     wizard.Press(IDC_BACK, Page::progress);
     wizard.Press(IDOK, Page::final);
