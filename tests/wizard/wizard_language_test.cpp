@@ -74,7 +74,36 @@ std::vector<Label> EveryText(Language language) {
     };
 }
 
+// A few texts of each wizard language as its user reads them, written out here so that an empty
+// or garbled translation cannot match itself.
+std::vector<Label> ReadTexts(Language language) {
+    if (language == German) {
+        return {
+            {Page::none, IDOK, L"Weiter  >"},
+            {Page::none, IDC_BACK, L"<  Zur\u00FCck"},
+            {Page::none, IDCANCEL, L"Abbrechen"},
+            {Page::start, IDC_LANGUAGE_LABEL, L"Installationssprache ausw\u00E4hlen"},
+            {Page::start, IDC_STATUS, L"Klicken Sie auf 'Weiter', um fortzufahren."},
+            {Page::method, IDC_QUICK_INSTALL, L"Schnellinstallation (empfohlen)"},
+        };
+    }
+    return {
+        {Page::none, IDOK, L"Next  >"},
+        {Page::none, IDC_BACK, L"<  Back"},
+        {Page::none, IDCANCEL, L"Cancel"},
+        {Page::start, IDC_LANGUAGE_LABEL, L"Select Installation Langage"},
+        {Page::start, IDC_STATUS, L"Click on 'Next' to continue."},
+        {Page::method, IDC_QUICK_INSTALL, L"Quick Installation (Recommended)"},
+    };
+}
+
 void ExpectEveryText(const WizardSession& wizard, Language language) {
+    ASSERT_TRUE(language == English || language == German) << "no texts written out for " << language;
+    for (const Label& label : ReadTexts(language)) {
+        HWND window = label.page == Page::none ? wizard.Frame() : wizard.PageWindow(label.page);
+        EXPECT_EQ(wizard.driver().Text(window, label.id), label.text)
+            << test::PageName(label.page) << " control " << label.id << " as read";
+    }
     SetLanguage(language);
     wchar_t title[256] = {};
     ::SendMessageW(wizard.Frame(), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(title));
@@ -131,10 +160,7 @@ TEST_F(Languages, ListsTheFourteenProductLanguagesWithEnglishSelected) {
 TEST_F(Languages, GermanRenewsEveryTextOfTheFrameAndThePagesAtOnce) {
     const WizardSession wizard;
     wizard.SelectLanguage(GermanItem);
-    wizard.driver().WaitForText(wizard.Frame(), IDCANCEL, [] {
-        SetLanguage(German);
-        return LoadLocalizedString(msg::Cancel);
-    }());
+    wizard.driver().WaitForText(wizard.Frame(), IDCANCEL, L"Abbrechen");
     ExpectEveryText(wizard, German);
     EXPECT_FALSE(test::FindMessageBox(wizard.process().id())) << "German has installer texts";
     wizard.Screenshot(L"wizard_start_german");
