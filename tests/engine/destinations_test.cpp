@@ -27,22 +27,41 @@ cv::archive_sink Sink(const std::wstring& sample = L"Veltrano Examples", const s
 
 using test::CodeOf;
 
+std::wstring Variable(const wchar_t* name) {
+    wchar_t value[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(name, value, MAX_PATH);
+    return value;
+}
+
+std::wstring Lower(std::wstring text) {
+    ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// The folders as a user finds them on the machine, from its environment and the layout that
+// every profile has; a 32-bit program on a 64-bit system sees its own system folder.
 TEST(DestinationTokens, ResolveToTheirFolders) {
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    const std::wstring profile = Variable(L"USERPROFILE");
+    const std::wstring everyone = Variable(L"PUBLIC");
+    const std::wstring windows = Variable(L"SystemRoot");
+    ASSERT_FALSE(profile.empty() || everyone.empty() || windows.empty());
     const std::pair<const wchar_t*, std::wstring> cases[] = {
         {L"<InstallPath>\\Lang", Install + L"\\Lang"},
         {L"<InstallPath>", Install},
         {L"<InstallPath>\\Lang\\", Install + L"\\Lang"},
         {L"<Temporary>", L"C:\\Temp\\corvenna_{x}"},
-        {L"<ProgramFiles>\\Corvenna", Shell(CSIDL_PROGRAM_FILES) + L"\\Corvenna"},
-        {L"<ProgramCommon>", Shell(CSIDL_PROGRAM_FILES_COMMON)},
-        {L"<CommonData>\\Corvenna\\Materials", Shell(CSIDL_COMMON_APPDATA) + L"\\Corvenna\\Materials"},
-        {L"<UserData>\\Corvenna\\Veltrano 7", Shell(CSIDL_APPDATA) + L"\\Corvenna\\Veltrano 7"},
-        {L"<CommonDocuments>", Shell(CSIDL_COMMON_DOCUMENTS)},
-        {L"<Documents>\\Veltrano", Shell(CSIDL_PERSONAL) + L"\\Veltrano"},
-        {L"<CommonDesktop>", Shell(CSIDL_COMMON_DESKTOPDIRECTORY)},
-        {L"<Desktop>", Shell(CSIDL_DESKTOPDIRECTORY)},
-        {L"<WinDir>", Shell(CSIDL_WINDOWS)},
-        {L"<System>", Shell(CSIDL_SYSTEM)},
+        {L"<ProgramFiles>\\Corvenna", Variable(L"ProgramFiles") + L"\\Corvenna"},
+        {L"<ProgramCommon>", Variable(L"ProgramFiles") + L"\\Common Files"},
+        {L"<CommonData>\\Corvenna\\Materials", L"C:\\ProgramData\\Corvenna\\Materials"},
+        {L"<UserData>\\Corvenna\\Veltrano 7", profile + L"\\AppData\\Roaming\\Corvenna\\Veltrano 7"},
+        {L"<CommonDocuments>", everyone + L"\\Documents"},
+        {L"<Documents>\\Veltrano", profile + L"\\Documents\\Veltrano"},
+        {L"<CommonDesktop>", everyone + L"\\Desktop"},
+        {L"<Desktop>", profile + L"\\Desktop"},
+        {L"<WinDir>", windows},
+        {L"<System>", windows + (wow64 ? L"\\SysWOW64" : L"\\system32")},
         {L"C:\\Data", L"C:\\Data"},
         {L"Data\\<InstallPath>", L"Data\\<InstallPath>"},
         {L"", L""},
@@ -50,7 +69,7 @@ TEST(DestinationTokens, ResolveToTheirFolders) {
     };
     for (const auto& [destination, expected] : cases) {
         auto sink = Sink();
-        EXPECT_EQ(sink.resolve_destination(destination), expected) << destination;
+        EXPECT_EQ(Lower(sink.resolve_destination(destination)), Lower(expected)) << destination;
     }
 }
 

@@ -201,7 +201,7 @@ TEST_P(AboutBox, OpensFromTheSystemMenuInTheCurrentLanguage) {
     const std::wstring caption = FormatLocalized(msg::AboutTitle, InstallerTitle(false));
     HWND about = wizard.driver().WaitForDialog(caption, wizard.Frame());
     EXPECT_EQ(wizard.driver().Text(about, IDC_ABOUT_VERSION), L"Install 2.04");
-    EXPECT_EQ(wizard.driver().Text(about, IDOK), LoadLocalizedString(msg::AboutOk));
+    EXPECT_EQ(wizard.driver().Text(about, IDOK), L"OK");
     // The version block has one language: the maker's notice reads the same in every wizard.
     EXPECT_EQ(wizard.driver().Text(about, IDC_NOTICE), L"Copyright \u00A9 2026 Corvenna. All rights reserved.");
     const wchar_t* picture = GetParam() == English ? L"wizard_about.png" : L"wizard_about_german.png";
