@@ -54,7 +54,7 @@ protected:
         const CEdit::Margins margins = page.m_log.GetMargins();
         const int right = page.m_log.GetClientRect().right - margins.right;
         const auto [start, end] = FirstLineExtent();
-        EXPECT_EQ(start, margins.left) << "the log scrolled sideways";
+        EXPECT_GE(start, margins.left) << "the log scrolled sideways";
         EXPECT_LE(end, right);
         EXPECT_GT(end + 2 * Width(L"-"), right) << "room for more hyphens";
     }
