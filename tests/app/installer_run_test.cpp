@@ -8,6 +8,7 @@
 #include "resources/dialog_ids.h"
 #include "support/error_text.h"
 #include "support/registry.h"
+#include "support/security.h"
 #include "tests/common/child_process.h"
 #include "tests/common/dialog_driver.h"
 #include "tests/common/message_box_driver.h"
@@ -230,14 +231,11 @@ bool StartsAsAdministrator(HANDLE token) {
     cv::unique_handle primary;
     cv::unique_handle identification;
     BOOL member = TRUE;
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (::OpenProcessToken(process.get(), TOKEN_QUERY | TOKEN_DUPLICATE, primary.put()) &&
-        ::DuplicateToken(primary.get(), SecurityIdentification, identification.put()) &&
-        ::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                   &administrators)) {
-        if (!::CheckTokenMembership(identification.get(), administrators, &member)) member = TRUE;
-        ::FreeSid(administrators);
+    const cv::sid administrators(cv::well_known_sid::administrators);
+    if (!::OpenProcessToken(process.get(), TOKEN_QUERY | TOKEN_DUPLICATE, primary.put()) ||
+        !::DuplicateToken(primary.get(), SecurityIdentification, identification.put()) ||
+        !::CheckTokenMembership(identification.get(), administrators.get(), &member)) {
+        member = TRUE;
     }
     ::TerminateProcess(process.get(), 0);
     ::WaitForSingleObject(process.get(), 5000);

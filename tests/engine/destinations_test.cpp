@@ -8,6 +8,7 @@
 #include "engine/compress_error.h"
 #include "engine/destination_tokens.h"
 #include "engine/shell_folder.h"
+#include "tests/common/test_environment.h"
 #include "tests/engine/archive_builder.h"
 
 namespace {
@@ -27,33 +28,20 @@ cv::archive_sink Sink(const std::wstring& sample = L"Veltrano Examples", const s
 
 using test::CodeOf;
 
-std::wstring Variable(const wchar_t* name) {
-    wchar_t value[MAX_PATH] = {};
-    ::GetEnvironmentVariableW(name, value, MAX_PATH);
-    return value;
-}
-
-std::wstring Lower(std::wstring text) {
-    ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
 // The folders as a user finds them on the machine, from its environment and the layout that
-// every profile has; a 32-bit program on a 64-bit system sees its own system folder.
+// every profile has.
 TEST(DestinationTokens, ResolveToTheirFolders) {
-    BOOL wow64 = FALSE;
-    ::IsWow64Process(::GetCurrentProcess(), &wow64);
-    const std::wstring profile = Variable(L"USERPROFILE");
-    const std::wstring everyone = Variable(L"PUBLIC");
-    const std::wstring windows = Variable(L"SystemRoot");
+    const std::wstring profile = test::Environment(L"USERPROFILE");
+    const std::wstring everyone = test::Environment(L"PUBLIC");
+    const std::wstring windows = test::Environment(L"SystemRoot");
     ASSERT_FALSE(profile.empty() || everyone.empty() || windows.empty());
     const std::pair<const wchar_t*, std::wstring> cases[] = {
         {L"<InstallPath>\\Lang", Install + L"\\Lang"},
         {L"<InstallPath>", Install},
         {L"<InstallPath>\\Lang\\", Install + L"\\Lang"},
         {L"<Temporary>", L"C:\\Temp\\corvenna_{x}"},
-        {L"<ProgramFiles>\\Corvenna", Variable(L"ProgramFiles") + L"\\Corvenna"},
-        {L"<ProgramCommon>", Variable(L"ProgramFiles") + L"\\Common Files"},
+        {L"<ProgramFiles>\\Corvenna", test::Environment(L"ProgramFiles") + L"\\Corvenna"},
+        {L"<ProgramCommon>", test::Environment(L"ProgramFiles") + L"\\Common Files"},
         {L"<CommonData>\\Corvenna\\Materials", L"C:\\ProgramData\\Corvenna\\Materials"},
         {L"<UserData>\\Corvenna\\Veltrano 7", profile + L"\\AppData\\Roaming\\Corvenna\\Veltrano 7"},
         {L"<CommonDocuments>", everyone + L"\\Documents"},
@@ -61,7 +49,7 @@ TEST(DestinationTokens, ResolveToTheirFolders) {
         {L"<CommonDesktop>", everyone + L"\\Desktop"},
         {L"<Desktop>", profile + L"\\Desktop"},
         {L"<WinDir>", windows},
-        {L"<System>", windows + (wow64 ? L"\\SysWOW64" : L"\\system32")},
+        {L"<System>", windows + L"\\system32"},
         {L"C:\\Data", L"C:\\Data"},
         {L"Data\\<InstallPath>", L"Data\\<InstallPath>"},
         {L"", L""},
@@ -69,7 +57,7 @@ TEST(DestinationTokens, ResolveToTheirFolders) {
     };
     for (const auto& [destination, expected] : cases) {
         auto sink = Sink();
-        EXPECT_EQ(Lower(sink.resolve_destination(destination)), Lower(expected)) << destination;
+        EXPECT_EQ(sink.resolve_destination(destination), expected) << destination;
     }
 }
 
