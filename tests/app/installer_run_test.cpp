@@ -8,6 +8,7 @@
 #include "resources/dialog_ids.h"
 #include "support/error_text.h"
 #include "support/registry.h"
+#include "support/security.h"
 #include "tests/common/child_process.h"
 #include "tests/common/dialog_driver.h"
 #include "tests/common/message_box_driver.h"
@@ -214,25 +215,46 @@ cv::unique_handle TokenWithoutAdministrators() {
     return made ? std::move(restricted) : cv::unique_handle();
 }
 
+// Whether a process started with token counts as an administrator: read from the token of a
+// scratch process that is started suspended and ended before it runs.
+bool StartsAsAdministrator(HANDLE token) {
+    std::wstring commandLine = L"\"" + test::ProgramFolder() + L"count_holder.exe\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started = {};
+    if (!::CreateProcessAsUserW(token, nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                nullptr, &startup, &started)) {
+        return true;
+    }
+    const cv::unique_handle process(started.hProcess);
+    const cv::unique_handle thread(started.hThread);
+    cv::unique_handle primary;
+    cv::unique_handle identification;
+    BOOL member = TRUE;
+    const cv::sid administrators(cv::well_known_sid::administrators);
+    if (!::OpenProcessToken(process.get(), TOKEN_QUERY | TOKEN_DUPLICATE, primary.put()) ||
+        !::DuplicateToken(primary.get(), SecurityIdentification, identification.put()) ||
+        !::CheckTokenMembership(identification.get(), administrators.get(), &member)) {
+        member = TRUE;
+    }
+    ::TerminateProcess(process.get(), 0);
+    ::WaitForSingleObject(process.get(), 5000);
+    return member != FALSE;
+}
+
 TEST_F(Installer, UserWithoutAdministratorRightsIsRefused) {
     const cv::unique_handle token = TokenWithoutAdministrators();
     if (!token) GTEST_SKIP() << "Wine cannot make a token without the Administrators group";
+    if (StartsAsAdministrator(token.get())) {
+        GTEST_SKIP() << "Wine starts a process with the full token, whatever token it is handed";
+    }
     const test::ChildProcess installer(test::InstallerPath(), {}, token.get());
-    const ULONGLONG end = ::GetTickCount64() + 20000;
-    std::optional<test::MessageBoxView> box;
-    while (!box && installer.Running() && ::GetTickCount64() < end) {
-        box = test::FindMessageBox(installer.id());
-        ::Sleep(100);
-    }
-    if (!box) {
-        GTEST_SKIP() << "Wine starts the process with the full token: the installer passed the administrator check";
-    }
-    box = test::WaitForMessageBox(installer.id());
+    const test::MessageBoxView box = test::WaitForMessageBox(installer.id());
     SetLanguage(English);
-    EXPECT_EQ(box->text, LoadLocalizedString(msg::NeedAdministrator));
-    EXPECT_EQ(box->caption, Title(English));
-    EXPECT_EQ(box->ButtonIds(), std::vector<int>{IDOK});
-    test::PressButton(*box, IDOK);
+    EXPECT_EQ(box.text, LoadLocalizedString(msg::NeedAdministrator));
+    EXPECT_EQ(box.caption, Title(English));
+    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    test::PressButton(box, IDOK);
     EXPECT_TRUE(installer.Wait());
 }
 

@@ -86,11 +86,20 @@ TEST_F(LanguageTest, DutchReadsEnglishAndDirectXReadsFrench) {
     EXPECT_EQ(LoadLocalizedString(msg::CopyingFile), L"Copying File  %1...");
     EXPECT_EQ(LocalizedStringId(msg::DirectXUpdate), 1131u);
 
-    for (Language language : {English, German, Spanish, Portuguese, Turkish, Romanian, Italian}) {
-        SetLanguage(language);
-        EXPECT_EQ(LoadLocalizedString(msg::DirectXUpdate), L"Mise \u00e0 jour de DirectX...") << language;
-        EXPECT_EQ(LocalizedStringId(msg::Next), msg::Next - 1000 + LanguageInfo(language).stringBase)
-            << language;
+    const struct {
+        Language language;
+        unsigned nextId;
+        const wchar_t* next;
+    } cases[] = {
+        {English, 2006, L"Next"},          {German, 3006, L"Weiter"},       {Spanish, 4006, L"Siguiente"},
+        {Portuguese, 5006, L"Seguinte"},   {Turkish, 9006, L"\u0130leri"}, {Romanian, 12006, L"\u00CEnainte"},
+        {Italian, 6006, L"Avanti"},
+    };
+    for (const auto& c : cases) {
+        SetLanguage(c.language);
+        EXPECT_EQ(LoadLocalizedString(msg::DirectXUpdate), L"Mise \u00e0 jour de DirectX...") << c.language;
+        EXPECT_EQ(LocalizedStringId(msg::Next), c.nextId) << c.language;
+        EXPECT_EQ(LoadLocalizedString(msg::Next), c.next) << c.language;
     }
 }
 

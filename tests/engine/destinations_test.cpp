@@ -8,6 +8,7 @@
 #include "engine/compress_error.h"
 #include "engine/destination_tokens.h"
 #include "engine/shell_folder.h"
+#include "tests/common/test_environment.h"
 #include "tests/engine/archive_builder.h"
 
 namespace {
@@ -27,22 +28,28 @@ cv::archive_sink Sink(const std::wstring& sample = L"Veltrano Examples", const s
 
 using test::CodeOf;
 
+// The folders as a user finds them on the machine, from its environment and the layout that
+// every profile has.
 TEST(DestinationTokens, ResolveToTheirFolders) {
+    const std::wstring profile = test::Environment(L"USERPROFILE");
+    const std::wstring everyone = test::Environment(L"PUBLIC");
+    const std::wstring windows = test::Environment(L"SystemRoot");
+    ASSERT_FALSE(profile.empty() || everyone.empty() || windows.empty());
     const std::pair<const wchar_t*, std::wstring> cases[] = {
         {L"<InstallPath>\\Lang", Install + L"\\Lang"},
         {L"<InstallPath>", Install},
         {L"<InstallPath>\\Lang\\", Install + L"\\Lang"},
         {L"<Temporary>", L"C:\\Temp\\corvenna_{x}"},
-        {L"<ProgramFiles>\\Corvenna", Shell(CSIDL_PROGRAM_FILES) + L"\\Corvenna"},
-        {L"<ProgramCommon>", Shell(CSIDL_PROGRAM_FILES_COMMON)},
-        {L"<CommonData>\\Corvenna\\Materials", Shell(CSIDL_COMMON_APPDATA) + L"\\Corvenna\\Materials"},
-        {L"<UserData>\\Corvenna\\Veltrano 7", Shell(CSIDL_APPDATA) + L"\\Corvenna\\Veltrano 7"},
-        {L"<CommonDocuments>", Shell(CSIDL_COMMON_DOCUMENTS)},
-        {L"<Documents>\\Veltrano", Shell(CSIDL_PERSONAL) + L"\\Veltrano"},
-        {L"<CommonDesktop>", Shell(CSIDL_COMMON_DESKTOPDIRECTORY)},
-        {L"<Desktop>", Shell(CSIDL_DESKTOPDIRECTORY)},
-        {L"<WinDir>", Shell(CSIDL_WINDOWS)},
-        {L"<System>", Shell(CSIDL_SYSTEM)},
+        {L"<ProgramFiles>\\Corvenna", test::Environment(L"ProgramFiles") + L"\\Corvenna"},
+        {L"<ProgramCommon>", test::Environment(L"ProgramFiles") + L"\\Common Files"},
+        {L"<CommonData>\\Corvenna\\Materials", L"C:\\ProgramData\\Corvenna\\Materials"},
+        {L"<UserData>\\Corvenna\\Veltrano 7", profile + L"\\AppData\\Roaming\\Corvenna\\Veltrano 7"},
+        {L"<CommonDocuments>", everyone + L"\\Documents"},
+        {L"<Documents>\\Veltrano", profile + L"\\Documents\\Veltrano"},
+        {L"<CommonDesktop>", everyone + L"\\Desktop"},
+        {L"<Desktop>", profile + L"\\Desktop"},
+        {L"<WinDir>", windows},
+        {L"<System>", windows + L"\\system32"},
         {L"C:\\Data", L"C:\\Data"},
         {L"Data\\<InstallPath>", L"Data\\<InstallPath>"},
         {L"", L""},

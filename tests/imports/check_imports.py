@@ -48,6 +48,9 @@ def refused(name):
 
 
 def main(paths):
+    if not paths:
+        print("no executables to check")
+        return 1
     faults = 0
     for path in paths:
         with open(path, "rb") as file:

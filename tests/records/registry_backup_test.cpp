@@ -6,7 +6,9 @@
 
 #include "records/uninstall_log.h"
 #include "support/registry.h"
+#include "support/security.h"
 #include "tests/common/scratch_folder.h"
+#include "tests/common/test_environment.h"
 #include "tests/common/veltrano_record.h"
 #include "tests/records/records_test_util.h"
 
@@ -16,8 +18,22 @@ using namespace records_test;
 
 const wchar_t* const ProductKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7";
 
-bool RunningUnderWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+// Whether RegRestoreKeyW puts a saved value back, tried on a scratch key of the test's own.
+bool RestoreKeyWorks(const std::wstring& hive) {
+    const test::ScratchKey probe(HKEY_CURRENT_USER, L"Software\\CvRestoreProbe");
+    const auto setValue = [&](const std::wstring& text) { cv::reg_write_string(probe.get(), L"Probe", text); };
+    setValue(L"saved");
+    cv::set_privilege(SE_BACKUP_NAME, true);
+    const bool saved = ::RegSaveKeyW(probe.get(), hive.c_str(), nullptr) == ERROR_SUCCESS;
+    cv::set_privilege(SE_BACKUP_NAME, false);
+    if (!saved) return false;
+    setValue(L"changed");
+    cv::set_privilege(SE_RESTORE_NAME, true);
+    ::RegRestoreKeyW(probe.get(), hive.c_str(), 0);
+    cv::set_privilege(SE_RESTORE_NAME, false);
+    ::DeleteFileW(hive.c_str());
+    std::wstring text;
+    return cv::reg_read_string(probe.get(), L"Probe", text) && text == L"saved";
 }
 
 class RegistryBackup : public ::testing::Test {
@@ -99,6 +115,7 @@ TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
 }
 
 TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
+    const bool restoreWorks = RestoreKeyWorks(scratch / L"probe.hive");
     MakeEarlierKey();
     CUninstallLog log(test::VeltranoRecord());
     log.stagingFolder = staging;
@@ -111,8 +128,8 @@ TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
     log.Rollback();
     EXPECT_FALSE(Exists(hive)) << "the hive file is removed after the restore";
     EXPECT_TRUE(KeyExists()) << "an earlier installation's key is never deleted";
-    if (RunningUnderWine() && Value(L"DisplayName") == L"Veltrano 7.04d") {
-        GTEST_SKIP() << "RegRestoreKeyW is a stub in Wine 8 (it answers success and changes nothing); "
+    if (!restoreWorks) {
+        GTEST_SKIP() << "RegRestoreKeyW puts no saved value back here (a stub in Wine 8); "
                         "the restored values can only be checked on Windows";
     }
     EXPECT_EQ(Value(L"DisplayName"), L"Veltrano 7.04c");

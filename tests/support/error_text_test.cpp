@@ -195,7 +195,20 @@ TEST_F(Box, EnabledAgainWhenAnExceptionPasses) {
     EXPECT_EQ(modalCalls, (std::vector<bool>{false, true}));
 }
 
+// Whether a box asked for right-to-left reading shows it in a window style, tried on a box
+// of the system's own.
+bool BoxesShowRightToLeftReading() {
+    const auto styles = [](UINT flags) {
+        const auto box = test::AnswerBox([&] { ::MessageBoxW(nullptr, L"probe", L"probe", MB_OK | flags); }, IDOK);
+        return box ? (box->exStyle | box->textExStyle) & (WS_EX_RTLREADING | WS_EX_LAYOUTRTL) : 0;
+    };
+    return styles(MB_RTLREADING) != styles(0);
+}
+
 TEST_F(Box, RightToLeftOwnerGivesARightToLeftBox) {
+    if (!BoxesShowRightToLeftReading()) {
+        GTEST_SKIP() << "Wine's message box shows MB_RTLREADING in none of its window styles";
+    }
     HWND owner = Window(WS_EX_LAYOUTRTL);
     ASSERT_TRUE(::GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
     const auto rtl = test::AnswerBox([] { cv::message_box(L"x", MB_OK); }, IDOK);
@@ -203,9 +216,6 @@ TEST_F(Box, RightToLeftOwnerGivesARightToLeftBox) {
     const auto ltr = test::AnswerBox([] { cv::message_box(L"x", MB_OK); }, IDOK);
     ASSERT_TRUE(rtl && ltr);
     EXPECT_EQ(rtl->owner, owner);
-    if (rtl->exStyle == ltr->exStyle && rtl->textExStyle == ltr->textExStyle && rtl->textStyle == ltr->textStyle) {
-        GTEST_SKIP() << "Wine's message box shows MB_RTLREADING in none of its window styles";
-    }
     EXPECT_TRUE((rtl->exStyle | rtl->textExStyle) & (WS_EX_RTLREADING | WS_EX_LAYOUTRTL));
     EXPECT_FALSE((ltr->exStyle | ltr->textExStyle) & (WS_EX_RTLREADING | WS_EX_LAYOUTRTL));
 }

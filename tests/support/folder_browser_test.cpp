@@ -31,6 +31,41 @@ const char* const WineSkipsValidation =
     "Wine's SHBrowseForFolderW returns the selected tree item on OK without validating the edit box "
     "(it never sends BFFM_VALIDATEFAILEDW); the handler is tested directly in FolderBrowserValidation";
 
+HWND EditBox(test::DialogDriver& driver, HWND dialog) { return driver.FindDescendant(dialog, L"Edit"); }
+
+int CALLBACK NoteValidationFailure(HWND, UINT message, LPARAM, LPARAM noted) {
+    if (message == BFFM_VALIDATEFAILEDW) *reinterpret_cast<bool*>(noted) = true;
+    return 0;
+}
+
+// Whether the system's folder dialog hands a confirmed text that names no folder back to its
+// owner, tried once on a dialog of its own with nothing of the product in it.
+bool DialogValidatesTheEditBox() {
+    static const bool validates = [] {
+        bool failed = false;
+        BROWSEINFOW info = {};
+        info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_VALIDATE;
+        info.lpfn = NoteValidationFailure;
+        info.lParam = reinterpret_cast<LPARAM>(&failed);
+        test::DialogDriver::Run(
+            [&] {
+                const HRESULT com = ::CoInitialize(nullptr);
+                ::CoTaskMemFree(::SHBrowseForFolderW(&info));
+                if (SUCCEEDED(com)) ::CoUninitialize();
+            },
+                                [](test::DialogDriver& driver) {
+                                    const HWND dialog = driver.WaitForDialog();
+                                    const HWND edit = EditBox(driver, dialog);
+                                    if (!edit) throw std::runtime_error("the dialog has no edit box");
+                                    driver.SetText(edit, L"C:\\no*such folder");
+                                    driver.Press(dialog, IDOK);
+                                    driver.WaitUntilGone(dialog);
+                                });
+        return failed;
+    }();
+    return validates;
+}
+
 // A folder made for the test and removed afterwards.
 class MadeFolder {
 public:
@@ -49,8 +84,6 @@ struct DialogView {
     std::wstring afterSelect;  // the edit box after the user selected another folder
     bool editVisible = false;
 };
-
-HWND EditBox(test::DialogDriver& driver, HWND dialog) { return driver.FindDescendant(dialog, L"Edit"); }
 
 class FolderDialog : public ::testing::Test {
 protected:
@@ -86,7 +119,8 @@ TEST_F(FolderDialog, OpensAtTheNearestExistingFolderAndKeepsTheSuffixBehindTheSe
     EXPECT_EQ(view.selected, L"Program Files");
     EXPECT_EQ(view.shown, ProgramFiles + L"\\Veltrano 7");
     EXPECT_EQ(view.afterSelect, ProgramFiles + L"\\Apps\\Veltrano 7");
-    if (test::UnderWine() && result == ProgramFiles + L"\\Apps") {
+    if (!DialogValidatesTheEditBox()) {
+        EXPECT_EQ(result, ProgramFiles + L"\\Apps");
         EXPECT_EQ(inOut, ProgramFiles + L"\\Apps");
         GTEST_SKIP() << "the result with its suffix: " << WineSkipsValidation;
     }
@@ -166,7 +200,10 @@ TEST_P(TypedText, ShowsTheErrorAndKeepsTheDialogOpen) {
                                 closedOnOk = boxText.empty() && !::IsWindow(dialog);
                                 driver.WaitUntilGone(dialog);
                             });
-    if (closedOnOk && test::UnderWine()) GTEST_SKIP() << "the error box: " << WineSkipsValidation;
+    if (!DialogValidatesTheEditBox()) {
+        EXPECT_TRUE(closedOnOk);
+        GTEST_SKIP() << "the error box: " << WineSkipsValidation;
+    }
     EXPECT_EQ(boxText, cv::system_message(GetParam().error, 0));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(result, L"");
@@ -207,7 +244,8 @@ TEST(ProgramGroupDialog, ShowsTheGroupRelativeToTheParentOfThePrograms) {
             driver.WaitUntilGone(dialog);
         });
     EXPECT_EQ(shown, L"Programs\\Veltrano 7");
-    if (test::UnderWine() && result == programs) {
+    if (!DialogValidatesTheEditBox()) {
+        EXPECT_EQ(result, programs);
         EXPECT_EQ(relative, L"Programs");
         GTEST_SKIP() << "the group with its suffix: " << WineSkipsValidation;
     }

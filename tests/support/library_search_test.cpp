@@ -19,7 +19,10 @@ TEST(LibrarySearch, ALibraryBesideTheProgramIsNotLoadedOnceRestricted) {
         ASSERT_NE(reachable.get(), nullptr) << "the planted library is missing beside the test";
     }
     ASSERT_EQ(::GetModuleHandleW(PlantedName), nullptr);
-    if (!cv::restrict_library_search()) GTEST_SKIP() << "SetDefaultDllDirectories is missing here";
+    if (!::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")) {
+        GTEST_SKIP() << "SetDefaultDllDirectories is missing here";
+    }
+    ASSERT_TRUE(cv::restrict_library_search());
 
     EXPECT_EQ(::LoadLibraryW(PlantedName), nullptr);
     EXPECT_EQ(cv::load_system_library(PlantedName), nullptr);

@@ -14,6 +14,7 @@
 #include "tests/common/test_environment.h"
 #include "tests/common/window_screenshot.h"
 #include "wizard/dlg_install.h"
+#include "wizard/separator_line.h"
 
 namespace {
 
@@ -40,9 +41,22 @@ protected:
         CSelectedObject font(dc.get(), page.GetFont());
         return dc.TextWidth(text);
     }
-    int UsableWidth() const {
+    // Where the log's first line starts and where its last character ends, as the log shows them.
+    std::pair<int, int> FirstLineExtent() const {
+        const LRESULT first = ::SendMessageW(page.m_log.m_hWnd, EM_POSFROMCHAR, 0, 0);
+        const int length = static_cast<int>(::SendMessageW(page.m_log.m_hWnd, EM_LINELENGTH, 0, 0));
+        const LRESULT last = ::SendMessageW(page.m_log.m_hWnd, EM_POSFROMCHAR, length - 1, 0);
+        return {static_cast<short>(LOWORD(first)), static_cast<short>(LOWORD(last)) + Width(L"-")};
+    }
+    // The separator just shown must stand whole in the log's text area, with no room for two
+    // more hyphens.
+    void ExpectTheLineFillsTheLog(const std::wstring& line) const {
         const CEdit::Margins margins = page.m_log.GetMargins();
-        return page.m_log.GetClientRect().right - margins.left - 2 - margins.right;
+        const int right = page.m_log.GetClientRect().right - margins.right;
+        const auto [start, end] = FirstLineExtent();
+        EXPECT_GE(start, margins.left) << "the log scrolled sideways";
+        EXPECT_LE(end, right);
+        EXPECT_GT(end + 2 * Width(L"-"), right) << "room for more hyphens";
     }
     std::vector<std::wstring> LogLines() const {
         std::vector<std::wstring> lines;
@@ -67,13 +81,11 @@ protected:
     CDlgInstall page{app};
 };
 
-TEST_F(ProgressPage, AnEmptySeparatorFillsTheUsableWidthWithHyphens) {
+TEST_F(ProgressPage, AnEmptySeparatorFillsTheLogWithHyphens) {
     const std::wstring line = Separator(L"");
-    const int hyphen = Width(L"-");
-    ASSERT_GT(hyphen, 0);
-    EXPECT_EQ(line, std::wstring(static_cast<size_t>(UsableWidth() / hyphen), L'-'));
-    EXPECT_LE(Width(line), UsableWidth());
-    EXPECT_GT(Width(line + L"-"), UsableWidth()) << "one more hyphen would not fit";
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line, std::wstring(line.size(), L'-'));
+    ExpectTheLineFillsTheLog(line);
     EXPECT_EQ(Separator(L""), line) << "an empty text is a separator even without the flag";
     page.m_log.SetWindowText(L"");
     page.AppendLog(L"", false);
@@ -91,15 +103,13 @@ TEST_F(ProgressPage, TheTitleIsCentredWithTheOddHyphenOnTheRight) {
         const std::wstring line = Separator(title);
         const size_t at = line.find(L" " + title + L" ");
         ASSERT_NE(at, std::wstring::npos);
-        const size_t left = at;
-        const size_t right = line.size() - at - title.size() - 2;
-        EXPECT_EQ(line.substr(0, left), std::wstring(left, L'-'));
-        EXPECT_EQ(line.substr(line.size() - right), std::wstring(right, L'-'));
-        const int count = (UsableWidth() - Width(L" " + title + L" ")) / hyphen;
-        EXPECT_EQ(static_cast<int>(left + right), count);
-        EXPECT_EQ(left, static_cast<size_t>(count / 2));
-        EXPECT_EQ(right, static_cast<size_t>((count + 1) / 2));
-        (count % 2 ? sawOdd : sawEven) = true;
+        const std::wstring left = line.substr(0, at);
+        const std::wstring right = line.substr(at + title.size() + 2);
+        EXPECT_EQ(left, std::wstring(left.size(), L'-'));
+        EXPECT_EQ(right, std::wstring(right.size(), L'-'));
+        EXPECT_TRUE(right.size() == left.size() || right.size() == left.size() + 1) << "left " << left.size();
+        ExpectTheLineFillsTheLog(line);
+        ((left.size() + right.size()) % 2 ? sawOdd : sawEven) = true;
         page.Layout(1, 0);
     }
     EXPECT_TRUE(sawOdd);
@@ -108,9 +118,32 @@ TEST_F(ProgressPage, TheTitleIsCentredWithTheOddHyphenOnTheRight) {
 
 TEST_F(ProgressPage, ATitleWiderThanTheLogStandsAloneWithItsTwoBlanks) {
     std::wstring title;
-    while (Width(L" " + title + L" ") <= UsableWidth() + Width(L"-")) title += L"Installation Options ";
+    while (Width(L" " + title + L" ") <= page.m_log.GetClientRect().right + Width(L"-")) title += L"Installation Options ";
     title.pop_back();
     EXPECT_EQ(Separator(title), L" " + title + L" ");
+}
+
+// In a font whose hyphen is 3 pixels wide and every other character 5.
+TEST(SeparatorLine, CentresTheTitleInTheHyphensThatFit) {
+    const auto measure = [](const std::wstring& text) {
+        int width = 0;
+        for (const wchar_t c : text) width += c == L'-' ? 3 : 5;
+        return width;
+    };
+    struct Case {
+        const wchar_t* title;
+        int width;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {L"", 30, L"----------"}, {L"", 32, L"----------"}, {L"", 2, L""},
+        {L"Ab", 30, L"- Ab --"},  {L"Ab", 38, L"--- Ab ---"}, {L"Ab", 41, L"--- Ab ----"},
+        {L"Ab", 20, L" Ab "},     {L"Ab", 19, L" Ab "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.title << "\" in " << c.width);
+        EXPECT_EQ(SeparatorLine(c.title, c.width, measure), c.line);
+    }
 }
 
 TEST_F(ProgressPage, InitializationSetsTheRangeAndHidesTheBar) {
@@ -225,7 +258,7 @@ TEST_F(ProgressPage, LayoutGivesTheExtraSpaceToTheLog) {
     }
 }
 
-TEST_F(ProgressPage, Screenshot) {
+TEST_F(ProgressPage, ScreenshotShowsTheWholePageWithItsSummaryAndBar) {
     frame.SetWindowText(InstallerTitle(true));
     frame.SetDlgItemText(IDOK, L"Install");
     frame.SetDlgItemText(IDC_BACK, L"<  Back");
@@ -252,6 +285,36 @@ TEST_F(ProgressPage, Screenshot) {
     const std::wstring path = test::ProgramFolder() + L"progress_page.png";
     ASSERT_TRUE(test::SaveWindowPng(frame.m_hWnd, path));
     std::wcout << L"screenshot: " << path << std::endl;
+
+    const RECT grown = frame.GetClientRect();
+    const RECT shownPage = frame.GetChildRect(page.m_hWnd);
+    EXPECT_LE(shownPage.right, grown.right) << "the page is cut off";
+    for (int id : {IDOK, IDC_BACK, IDCANCEL}) {
+        const RECT button = frame.GetChildRect(frame.GetDlgItem(id));
+        RECT overlap{};
+        EXPECT_FALSE(::IntersectRect(&overlap, &button, &shownPage)) << "button " << id << " covers the page";
+        EXPECT_LE(button.right, grown.right) << "button " << id;
+    }
+    const auto inFrame = [&](int id) {
+        RECT area = page.GetChildRect(page.GetDlgItem(id));
+        ::MapWindowPoints(page.m_hWnd, frame.m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+        return area;
+    };
+    const test::ClientPixels shot = test::CaptureClient(frame.m_hWnd);
+    ASSERT_GT(shot.width, 0);
+    const RECT log = inFrame(IDC_LOG);
+    EXPECT_GT(shot.NonWhiteShare({log.left + 4, log.top + 4, log.right - 20, log.bottom - 4}), 0.01)
+        << "the summary is not shown";
+    // At 40 % the bar's first fifth is filled and its last fifth is not.
+    const RECT bar = inFrame(IDC_PROGRESS);
+    const int width = bar.right - bar.left;
+    const RECT filled{bar.left + width / 10, bar.top + 3, bar.left + width / 5, bar.bottom - 3};
+    const RECT empty{bar.right - width / 5, bar.top + 3, bar.right - width / 10, bar.bottom - 3};
+    EXPECT_GT(shot.NonWhiteShare(filled), 0.9);
+    const auto pixel = [&](int x, int y) { return shot.pixels[static_cast<size_t>(y) * shot.width + x] & 0xFFFFFF; };
+    const int middle = (bar.top + bar.bottom) / 2;
+    EXPECT_NE(pixel((filled.left + filled.right) / 2, middle), pixel((empty.left + empty.right) / 2, middle))
+        << "the bar shows no progress";
 }
 
 }  // namespace

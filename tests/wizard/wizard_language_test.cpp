@@ -74,7 +74,59 @@ std::vector<Label> EveryText(Language language) {
     };
 }
 
+// A few texts of each language with installer texts as its user reads them, written out here so
+// that an empty or garbled translation cannot match itself.
+struct ReadTexts {
+    Language language;
+    const wchar_t* next;
+    const wchar_t* back;
+    const wchar_t* cancel;
+    const wchar_t* languageLabel;
+    const wchar_t* toContinue;
+    const wchar_t* quick;
+};
+const ReadTexts AsRead[] = {
+    {English, L"Next  >", L"<  Back", L"Cancel", L"Select Installation Langage",
+     L"Click on 'Next' to continue.", L"Quick Installation (Recommended)"},
+    {French, L"Suivant  >", L"<  Pr\u00E9c\u00E9dent", L"Annuler", L"S\u00E9lectionnez la langue d'installation",
+     L"Cliquez sur 'Suivant' pour continuer.", L"Installation rapide (recommand\u00E9e)"},
+    {German, L"Weiter  >", L"<  Zur\u00FCck", L"Abbrechen", L"Installationssprache ausw\u00E4hlen",
+     L"Klicken Sie auf 'Weiter', um fortzufahren.", L"Schnellinstallation (empfohlen)"},
+    {Spanish, L"Siguiente  >", L"<  Atr\u00E1s", L"Cancelar", L"Seleccione el idioma de instalaci\u00F3n",
+     L"Haga clic en 'Siguiente' para continuar.", L"Instalaci\u00F3n r\u00E1pida (recomendada)"},
+    {Portuguese, L"Seguinte  >", L"<  Anterior", L"Cancelar", L"Selecione o idioma de instala\u00E7\u00E3o",
+     L"Clique em 'Seguinte' para continuar.", L"Instala\u00E7\u00E3o r\u00E1pida (recomendada)"},
+    {Turkish, L"\u0130leri  >", L"<  Geri", L"\u0130ptal", L"Kurulum dilini se\u00E7in",
+     L"Devam etmek i\u00E7in '\u0130leri' d\u00FC\u011Fmesine t\u0131klay\u0131n.", L"H\u0131zl\u0131 Kurulum (\u00D6nerilen)"},
+    {Romanian, L"\u00CEnainte  >", L"<  \u00CEnapoi", L"Anulare", L"Selecta\u021Bi limba de instalare",
+     L"Face\u021Bi clic pe '\u00CEnainte' pentru a continua.", L"Instalare rapid\u0103 (recomandat\u0103)"},
+    {Italian, L"Avanti  >", L"<  Indietro", L"Annulla", L"Selezionare la lingua di installazione",
+     L"Fare clic su 'Avanti' per continuare.", L"Installazione rapida (consigliata)"},
+};
+
+const ReadTexts* ReadTextsOf(Language language) {
+    for (const ReadTexts& texts : AsRead) {
+        if (texts.language == language) return &texts;
+    }
+    return nullptr;
+}
+
 void ExpectEveryText(const WizardSession& wizard, Language language) {
+    const ReadTexts* read = ReadTextsOf(language);
+    ASSERT_TRUE(read) << "no texts written out for " << language;
+    const Label labels[] = {
+        {Page::none, IDOK, read->next},
+        {Page::none, IDC_BACK, read->back},
+        {Page::none, IDCANCEL, read->cancel},
+        {Page::start, IDC_LANGUAGE_LABEL, read->languageLabel},
+        {Page::start, IDC_STATUS, read->toContinue},
+        {Page::method, IDC_QUICK_INSTALL, read->quick},
+    };
+    for (const Label& label : labels) {
+        HWND window = label.page == Page::none ? wizard.Frame() : wizard.PageWindow(label.page);
+        EXPECT_EQ(wizard.driver().Text(window, label.id), label.text)
+            << test::PageName(label.page) << " control " << label.id << " as read";
+    }
     SetLanguage(language);
     wchar_t title[256] = {};
     ::SendMessageW(wizard.Frame(), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(title));
@@ -131,13 +183,21 @@ TEST_F(Languages, ListsTheFourteenProductLanguagesWithEnglishSelected) {
 TEST_F(Languages, GermanRenewsEveryTextOfTheFrameAndThePagesAtOnce) {
     const WizardSession wizard;
     wizard.SelectLanguage(GermanItem);
-    wizard.driver().WaitForText(wizard.Frame(), IDCANCEL, [] {
-        SetLanguage(German);
-        return LoadLocalizedString(msg::Cancel);
-    }());
+    wizard.driver().WaitForText(wizard.Frame(), IDCANCEL, L"Abbrechen");
     ExpectEveryText(wizard, German);
     EXPECT_FALSE(test::FindMessageBox(wizard.process().id())) << "German has installer texts";
     wizard.Screenshot(L"wizard_start_german");
+}
+
+TEST_F(Languages, EachLanguageWithInstallerTextsRenewsTheTextsAsItsUserReadsThem) {
+    const WizardSession wizard;
+    for (const ReadTexts& read : AsRead) {
+        SCOPED_TRACE(read.language);
+        wizard.SelectLanguage(ItemOf(read.language));
+        wizard.driver().WaitForText(wizard.Frame(), IDOK, read.next);
+        ExpectEveryText(wizard, read.language);
+    }
+    EXPECT_FALSE(test::FindMessageBox(wizard.process().id()));
 }
 
 class WithoutInstallerTexts : public Languages, public ::testing::WithParamInterface<Language> {};
@@ -175,7 +235,7 @@ TEST_P(AboutBox, OpensFromTheSystemMenuInTheCurrentLanguage) {
     const std::wstring caption = FormatLocalized(msg::AboutTitle, InstallerTitle(false));
     HWND about = wizard.driver().WaitForDialog(caption, wizard.Frame());
     EXPECT_EQ(wizard.driver().Text(about, IDC_ABOUT_VERSION), L"Install 2.04");
-    EXPECT_EQ(wizard.driver().Text(about, IDOK), LoadLocalizedString(msg::AboutOk));
+    EXPECT_EQ(wizard.driver().Text(about, IDOK), L"OK");
     // The version block has one language: the maker's notice reads the same in every wizard.
     EXPECT_EQ(wizard.driver().Text(about, IDC_NOTICE), L"Copyright \u00A9 2026 Corvenna. All rights reserved.");
     const wchar_t* picture = GetParam() == English ? L"wizard_about.png" : L"wizard_about_german.png";
