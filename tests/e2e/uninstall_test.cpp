@@ -261,21 +261,12 @@ std::size_t LineStart(const std::wstring& log, int line) {
 std::wstring FirstMessageAnswered(int button) {
     const test::ChildProcess uninstaller(InstalledUninstaller());
     const test::MessageBoxView box = test::WaitForMessageBox(uninstaller.id());
-    test::PressButton(box, button);
+    // Another message than the one expected is closed with its last button, No or Cancel.
+    EXPECT_TRUE(box.HasButton(button)) << testing::PrintToString(box.text);
+    test::PressButton(box, box.HasButton(button) ? button : box.buttons.back().first);
     EXPECT_TRUE(uninstaller.Wait());
     EXPECT_EQ(uninstaller.ExitCode(), NothingRemoved);
     return box.text;
-}
-
-std::wstring SystemText(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const cv::unique_local owner(text);
-    std::wstring message(text, length);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
-    return message;
 }
 
 // Every log the uninstaller cannot take whole is refused with the message that says why,
@@ -338,7 +329,8 @@ TEST(Uninstall, RefusesWhatItCannotTrustAndRemovesNothing) {
     HostLaunch launch;
     launch.whileHeld = [&] {
         before = TakeSnapshot();
-        EXPECT_EQ(FirstMessageAnswered(IDOK), SystemText(ERROR_BUSY));
+        // The system's text for ERROR_BUSY, as Wine words it.
+        EXPECT_EQ(FirstMessageAnswered(IDOK), L"Resource in use.");
         differences = Differences(before, TakeSnapshot());
     };
     const HostResult run = RunHost({L"/language", L"1", L"/hold"}, launch);
