@@ -325,7 +325,8 @@ TEST(Uninstall, RefusesWhatItCannotTrustAndRemovesNothing) {
     std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
     EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
 
-    // The host holds the installer's mutex from its start-up to its end.
+    // The host holds the installer's mutex from its start-up to its end; the small payload
+    // keeps the installation that follows short.
     HostLaunch launch;
     launch.whileHeld = [&] {
         before = TakeSnapshot();
@@ -333,7 +334,7 @@ TEST(Uninstall, RefusesWhatItCannotTrustAndRemovesNothing) {
         EXPECT_EQ(FirstMessageAnswered(IDOK), L"Resource in use.");
         differences = Differences(before, TakeSnapshot());
     };
-    const HostResult run = RunHost({L"/language", L"1", L"/hold"}, launch);
+    const HostResult run = RunHost({L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only"), L"/hold"}, launch);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
 }
