@@ -207,6 +207,16 @@ TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
     EXPECT_TRUE(TempEntries(TempFolder() + L"cv*.tmp").empty());
 }
 
+// The details of the uninstaller's progress window. A control of another process answers
+// only the message itself.
+std::wstring DetailsText(HWND progress) {
+    const HWND details = ::GetDlgItem(progress, IDC_UNINSTALL_DETAILS);
+    std::wstring text(static_cast<size_t>(::SendMessageW(details, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        ::SendMessageW(details, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
 TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     Install();
     const std::wstring uninstallerPath = InstalledUninstaller();
@@ -224,11 +234,7 @@ TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     wchar_t title[64] = {};
     ::GetWindowTextW(end.owner, title, 64);
     EXPECT_STREQ(title, L"Uninstall Veltrano");
-    const HWND details = ::GetDlgItem(end.owner, IDC_UNINSTALL_DETAILS);
-    // A control of another process answers only the message itself.
-    std::wstring text(static_cast<size_t>(::SendMessageW(details, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(
-        ::SendMessageW(details, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    const std::wstring text = DetailsText(end.owner);
     const std::vector<std::wstring> lines = Lines(text);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), L"Removing File types...OK");
@@ -334,7 +340,8 @@ TEST(Uninstall, RefusesWhatItCannotTrustAndRemovesNothing) {
         EXPECT_EQ(FirstMessageAnswered(IDOK), L"Resource in use.");
         differences = Differences(before, TakeSnapshot());
     };
-    const HostResult run = RunHost({L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only"), L"/hold"}, launch);
+    const HostResult run =
+        RunHost({L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only"), L"/hold"}, launch);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
 }
@@ -439,19 +446,35 @@ TEST(Uninstall, RunningProductOffersRetryAndCancelRemovesNothing) {
     EXPECT_TRUE(product.Wait());
 }
 
-// A product program that does not unregister itself leaves its file types: the removal says
-// so and takes everything else.
+// A product program that does not unregister itself, or is gone, leaves its file types: the
+// removal says so and takes everything else.
 TEST(Uninstall, AFailedUnregistrationIsReportedAndTheRestRemoved) {
-    Install({L"/language", L"1", L"/payload", VariantPayloadPath(L"product_exit0")});
+    const std::wstring program = DefaultInstallFolder() + L"\\Veltrano.exe";
+    const struct {
+        const char* what;
+        const wchar_t* payload;
+        bool programGone;
+        std::wstring reported;
+    } cases[] = {
+        {"a program that ends with 0", L"product_exit0", false, L"File types\tThe program ended with code 0."},
+        // The system's text for ERROR_FILE_NOT_FOUND, as Wine words it.
+        {"a program that is gone", L"programs_only", true, L"File types\tFile not found."},
+    };
+    for (const auto& c : cases) {
+        Install({L"/language", L"1", L"/payload", VariantPayloadPath(c.payload)});
+        if (c.programGone) {
+            ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ASSERT_TRUE(::DeleteFileW(program.c_str())) << c.what;
+        }
 
-    EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved);
+        EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved) << c.what;
 
-    const std::wstring report = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall report.txt").value_or(L"");
-    EXPECT_EQ(Lines(report), (std::vector<std::wstring>{L"File types\tThe program ended with code 0."}))
-        << testing::PrintToString(report);
-    for (const std::wstring& path : {DefaultInstallFolder() + L"\\Veltrano.exe", InstalledUninstaller(), InstalledLog()})
-        EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath));
+        const std::wstring report = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall report.txt").value_or(L"");
+        EXPECT_EQ(Lines(report), std::vector<std::wstring>{c.reported}) << c.what;
+        for (const std::wstring& path : {program, InstalledUninstaller(), InstalledLog()})
+            EXPECT_FALSE(::PathFileExistsW(path.c_str())) << c.what << " " << testing::PrintToString(path);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath)) << c.what;
+    }
 }
 
 // Another product of the maker keeps its value in the maker's key: the key stays with it.
@@ -491,10 +514,7 @@ TEST(Uninstall, SpeaksTheLanguageOfTheInstallation) {
     EXPECT_EQ(end.text,
               L"'Veltrano 7.04d' wurde von Ihrem Computer entfernt. Ihre eigenen Dateien wurden beibehalten.");
     ASSERT_NE(end.owner, nullptr);
-    const HWND details = ::GetDlgItem(end.owner, IDC_UNINSTALL_DETAILS);
-    std::wstring text(static_cast<size_t>(::SendMessageW(details, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(
-        ::SendMessageW(details, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    const std::wstring text = DetailsText(end.owner);
     const std::vector<std::wstring> lines = Lines(text);
     ASSERT_GE(lines.size(), 2u) << testing::PrintToString(text);
     EXPECT_EQ(lines[0], L"Dateitypen wird entfernt...OK");
