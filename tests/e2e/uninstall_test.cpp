@@ -460,7 +460,10 @@ TEST(Uninstall, AFailedUnregistrationIsReportedAndTheRestRemoved) {
         // The system's text for ERROR_FILE_NOT_FOUND, as Wine words it.
         {"a program that is gone", L"programs_only", true, L"File types\tFile not found."},
     };
+    const std::wstring reportPath = DefaultInstallFolder() + L"\\Uninstall report.txt";
     for (const auto& c : cases) {
+        // The report of the case before stays in the folder that holds it.
+        ::DeleteFileW(reportPath.c_str());
         Install({L"/language", L"1", L"/payload", VariantPayloadPath(c.payload)});
         if (c.programGone) {
             ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -469,8 +472,7 @@ TEST(Uninstall, AFailedUnregistrationIsReportedAndTheRestRemoved) {
 
         EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved) << c.what;
 
-        const std::wstring report = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall report.txt").value_or(L"");
-        EXPECT_EQ(Lines(report), std::vector<std::wstring>{c.reported}) << c.what;
+        EXPECT_EQ(Lines(ReadUtf16File(reportPath).value_or(L"")), std::vector<std::wstring>{c.reported}) << c.what;
         for (const std::wstring& path : {program, InstalledUninstaller(), InstalledLog()})
             EXPECT_FALSE(::PathFileExistsW(path.c_str())) << c.what << " " << testing::PrintToString(path);
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath)) << c.what;
