@@ -7,8 +7,10 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <functional>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "demo/uninstaller/uninstaller_ids.h"
 #include "support/handles.h"
@@ -39,8 +41,19 @@ std::wstring Joined(const std::vector<std::wstring>& lines) {
     return text;
 }
 
-void Install() {
-    const HostResult run = RunHost({L"/language", L"1"});
+// The log's bytes as the installer writes them: UTF-16LE after a byte-order mark.
+std::string LogBytes(const std::wstring& text) {
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+void ReplaceLog(const std::string& bytes) {
+    ::SetFileAttributesW(InstalledLog().c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteBytes(InstalledLog(), bytes);
+}
+
+// Installs in English unless the arguments say otherwise.
+void Install(const std::vector<std::wstring>& arguments = {L"/language", L"1"}) {
+    const HostResult run = RunHost(arguments);
     ASSERT_EQ(run.exitCode, 0u) << run.output;
 }
 
@@ -153,7 +166,7 @@ TEST(Uninstall, AfterAnUpdateRemovesTheFilesOfBothInstallations) {
                        L"// Install Veltrano 7.03\r\n// Install Path : " + folder + L"\r\n// Shortcut Path : " +
                        DefaultMenuFolder() + L"\r\n// ----\r\n";
     for (size_t i = 0; i < std::size(earlier); ++i) log += LogLine(i, earlier[i].kind, earlier[i].subtype, true, earlier[i].path);
-    WriteBytes(InstalledLog(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(log.data()), log.size() * sizeof(wchar_t)));
+    WriteBytes(InstalledLog(), LogBytes(log));
 
     Install();
     ASSERT_TRUE(::PathFileExistsW(legacy.c_str()));
@@ -194,6 +207,16 @@ TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
     EXPECT_TRUE(TempEntries(TempFolder() + L"cv*.tmp").empty());
 }
 
+// The details of the uninstaller's progress window. A control of another process answers
+// only the message itself.
+std::wstring DetailsText(HWND progress) {
+    const HWND details = ::GetDlgItem(progress, IDC_UNINSTALL_DETAILS);
+    std::wstring text(static_cast<size_t>(::SendMessageW(details, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        ::SendMessageW(details, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
 TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     Install();
     const std::wstring uninstallerPath = InstalledUninstaller();
@@ -211,11 +234,7 @@ TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     wchar_t title[64] = {};
     ::GetWindowTextW(end.owner, title, 64);
     EXPECT_STREQ(title, L"Uninstall Veltrano");
-    const HWND details = ::GetDlgItem(end.owner, IDC_UNINSTALL_DETAILS);
-    // A control of another process answers only the message itself.
-    std::wstring text(static_cast<size_t>(::SendMessageW(details, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(
-        ::SendMessageW(details, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    const std::wstring text = DetailsText(end.owner);
     const std::vector<std::wstring> lines = Lines(text);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), L"Removing File types...OK");
@@ -237,45 +256,94 @@ TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
 }
 
-// Installs, damages the log with change, and expects the uninstaller to refuse it untouched.
-void ExpectRefusedLog(const std::function<std::wstring(const std::wstring&)>& change) {
-    Install();
-    const std::wstring log = ReadUtf16File(InstalledLog()).value_or(L"");
-    ASSERT_FALSE(log.empty());
-    ::SetFileAttributesW(InstalledLog().c_str(), FILE_ATTRIBUTE_NORMAL);
-    const std::wstring damaged = change(log);
-    WriteBytes(InstalledLog(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(damaged.data()),
-                                                          damaged.size() * sizeof(wchar_t)));
-    const MachineState before = TakeSnapshot();
-    EXPECT_EQ(RunUninstaller(L"/S"), NothingRemoved);
-    const std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
-    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
-}
-
 std::size_t LineStart(const std::wstring& log, int line) {
     std::size_t at = 0;
     for (int i = 0; i < line; ++i) at = log.find(L"\r\n", at) + 2;
     return at;
 }
 
-TEST(Uninstall, RefusesATruncatedHeader) {
-    ExpectRefusedLog([](const std::wstring& log) { return log.substr(0, LineStart(log, 3)); });
+// Runs the uninstaller as a user does, answers its first message with button and expects it
+// to end having removed nothing; the message's text.
+std::wstring FirstMessageAnswered(int button) {
+    const test::ChildProcess uninstaller(InstalledUninstaller());
+    const test::MessageBoxView box = test::WaitForMessageBox(uninstaller.id());
+    // Another message than the one expected is closed with its last button, No or Cancel.
+    EXPECT_TRUE(box.HasButton(button)) << testing::PrintToString(box.text);
+    test::PressButton(box, box.HasButton(button) ? button : box.buttons.back().first);
+    EXPECT_TRUE(uninstaller.Wait());
+    EXPECT_EQ(uninstaller.ExitCode(), NothingRemoved);
+    return box.text;
 }
 
-TEST(Uninstall, RefusesADamagedEntryLine) {
-    ExpectRefusedLog([](const std::wstring& log) {
-        std::wstring damaged = log;
-        damaged[LineStart(log, 16) + 4] = L'#';
-        return damaged;
-    });
-}
+// Every log the uninstaller cannot take whole is refused with the message that says why,
+// and nothing is removed; then No at its question, and a run while the installer runs,
+// remove nothing either. One installation serves them all.
+TEST(Uninstall, RefusesWhatItCannotTrustAndRemovesNothing) {
+    StartDisplay();
+    Install();
+    const std::wstring log = ReadUtf16File(InstalledLog()).value_or(L"");
+    ASSERT_FALSE(log.empty());
+    const std::wstring logPath = InstalledLog();
+    const auto damaged = [&](const wchar_t* line) {
+        return L"The uninstall log '" + logPath + L"' is damaged (line " + line + L"). Nothing has been removed.";
+    };
+    const std::wstring unreadable =
+        L"The uninstall log '" + logPath + L"' is missing or cannot be read. Nothing has been removed.";
+    const std::wstring winIni = ShellFolder(CSIDL_WINDOWS) + L"\\win.ini";
+    std::wstring outside = log;
+    const std::size_t path = outside.find(L":0100:1 -- ") + 11;
+    outside.replace(path, outside.find(L"\r\n", path) - path, winIni);
+    std::wstring damagedEntry = log;
+    damagedEntry[LineStart(log, 16) + 4] = L'#';
+    std::string overLimit = LogBytes(log);
+    overLimit.resize((4 << 20) + 2, ' ');
 
-TEST(Uninstall, RefusesAFileOutsideTheInstallation) {
-    ExpectRefusedLog([](const std::wstring& log) {
-        const std::size_t entry = log.find(L":0100:1 -- ");
-        const std::size_t path = entry + 11;
-        return log.substr(0, path) + ShellFolder(CSIDL_WINDOWS) + L"\\win.ini" + log.substr(log.find(L"\r\n", path));
-    });
+    const struct {
+        const char* what;
+        std::optional<std::string> bytes;  // none: no log at all
+        std::wstring expected;
+    } cases[] = {
+        {"a truncated header", LogBytes(log.substr(0, LineStart(log, 3))), damaged(L"4")},
+        {"a damaged entry line", LogBytes(damagedEntry), damaged(L"17")},
+        {"a file outside the installation", LogBytes(outside),
+         L"The uninstall log '" + logPath + L"' names a file outside the installation's folders: " + winIni +
+             L". Nothing has been removed."},
+        {"no log", std::nullopt, unreadable},
+        {"an empty log", std::string(), unreadable},
+        {"a log over four megabytes", overLimit, unreadable},
+    };
+    for (const auto& c : cases) {
+        if (c.bytes) {
+            ReplaceLog(*c.bytes);
+        } else {
+            ::SetFileAttributesW(logPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ASSERT_TRUE(::DeleteFileW(logPath.c_str())) << c.what;
+        }
+        const MachineState before = TakeSnapshot();
+        EXPECT_EQ(FirstMessageAnswered(IDOK), c.expected) << c.what;
+        const std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
+        EXPECT_TRUE(differences.empty()) << c.what << testing::PrintToString(Joined(differences));
+    }
+
+    ReplaceLog(LogBytes(log));
+    MachineState before = TakeSnapshot();
+    EXPECT_EQ(FirstMessageAnswered(IDNO), L"Do you want to remove 'Veltrano 7.04d' and all of its components?");
+    std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+
+    // The host holds the installer's mutex from its start-up to its end; the small payload
+    // keeps the installation that follows short.
+    HostLaunch launch;
+    launch.whileHeld = [&] {
+        before = TakeSnapshot();
+        // The system's text for ERROR_BUSY, as Wine words it.
+        EXPECT_EQ(FirstMessageAnswered(IDOK), L"Resource in use.");
+        differences = Differences(before, TakeSnapshot());
+    };
+    const HostResult run =
+        RunHost({L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only"), L"/hold"}, launch);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
 }
 
 // A log that any user of an installation folder outside Program Files could have changed:
@@ -327,9 +395,7 @@ TEST(Uninstall, RefusesEntriesOutsideTheFoldersOfTheirKind) {
     for (const auto& c : cases) {
         std::size_t line = 0;
         const std::wstring tampered = replaced(c.kindCode, c.path, line);
-        ::SetFileAttributesW(InstalledLog().c_str(), FILE_ATTRIBUTE_NORMAL);
-        WriteBytes(InstalledLog(), "\xFF\xFE" + std::string(reinterpret_cast<const char*>(tampered.data()),
-                                                              tampered.size() * sizeof(wchar_t)));
+        ReplaceLog(LogBytes(tampered));
         const MachineState before = TakeSnapshot();
 
         const test::ChildProcess uninstaller(InstalledUninstaller());
@@ -378,6 +444,89 @@ TEST(Uninstall, RunningProductOffersRetryAndCancelRemovesNothing) {
 
     test::PressButton(productBox, IDOK);
     EXPECT_TRUE(product.Wait());
+}
+
+// A product program that does not unregister itself, or is gone, leaves its file types: the
+// removal says so and takes everything else.
+TEST(Uninstall, AFailedUnregistrationIsReportedAndTheRestRemoved) {
+    const std::wstring program = DefaultInstallFolder() + L"\\Veltrano.exe";
+    const struct {
+        const char* what;
+        const wchar_t* payload;
+        bool programGone;
+        std::wstring reported;
+    } cases[] = {
+        {"a program that ends with 0", L"product_exit0", false, L"File types\tThe program ended with code 0."},
+        // The system's text for ERROR_FILE_NOT_FOUND, as Wine words it.
+        {"a program that is gone", L"programs_only", true, L"File types\tFile not found."},
+    };
+    const std::wstring reportPath = DefaultInstallFolder() + L"\\Uninstall report.txt";
+    for (const auto& c : cases) {
+        // The report of the case before stays in the folder that holds it.
+        ::DeleteFileW(reportPath.c_str());
+        Install({L"/language", L"1", L"/payload", VariantPayloadPath(c.payload)});
+        if (c.programGone) {
+            ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ASSERT_TRUE(::DeleteFileW(program.c_str())) << c.what;
+        }
+
+        EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved) << c.what;
+
+        EXPECT_EQ(Lines(ReadUtf16File(reportPath).value_or(L"")), std::vector<std::wstring>{c.reported}) << c.what;
+        for (const std::wstring& path : {program, InstalledUninstaller(), InstalledLog()})
+            EXPECT_FALSE(::PathFileExistsW(path.c_str())) << c.what << " " << testing::PrintToString(path);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath)) << c.what;
+    }
+}
+
+// Another product of the maker keeps its value in the maker's key: the key stays with it.
+TEST(Uninstall, KeepsTheMakersKeyWhileItHoldsOtherValues) {
+    const std::wstring other = L"C:\\Program Files\\Corvenna\\Orvo 2\\Orvo.exe";
+    {
+        cv::unique_hkey maker;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, MakerKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    maker.put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::string data = StringData(other);
+        ASSERT_EQ(::RegSetValueExW(maker.get(), L"Orvo 2 Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                                   static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS);
+    }
+    Install({L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only")});
+    ASSERT_TRUE(ReadString(HKEY_LOCAL_MACHINE, MakerKeyPath, L"Veltrano 7 Path"));
+
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, MakerKeyPath, L"Orvo 2 Path"), other);
+    EXPECT_FALSE(ReadString(HKEY_LOCAL_MACHINE, MakerKeyPath, L"Veltrano 7 Path"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath));
+}
+
+// Installed in German, the uninstaller asks, shows its steps and ends in German.
+TEST(Uninstall, SpeaksTheLanguageOfTheInstallation) {
+    Install({L"/language", L"2", L"/payload", VariantPayloadPath(L"programs_only")});
+    test::ChildProcess uninstaller(InstalledUninstaller());
+    const test::MessageBoxView question = test::WaitForMessageBox(uninstaller.id());
+    EXPECT_EQ(question.caption, L"Veltrano deinstallieren");
+    EXPECT_EQ(question.text, L"M\u00f6chten Sie 'Veltrano 7.04d' und alle zugeh\u00f6rigen Komponenten entfernen?");
+    test::PressButton(question, IDYES);
+    ASSERT_TRUE(test::WaitUntilClosed(question.window));
+
+    const test::MessageBoxView end = test::WaitForMessageBox(uninstaller.id(), 120000);
+    EXPECT_EQ(end.text,
+              L"'Veltrano 7.04d' wurde von Ihrem Computer entfernt. Ihre eigenen Dateien wurden beibehalten.");
+    ASSERT_NE(end.owner, nullptr);
+    const std::wstring text = DetailsText(end.owner);
+    const std::vector<std::wstring> lines = Lines(text);
+    ASSERT_GE(lines.size(), 2u) << testing::PrintToString(text);
+    EXPECT_EQ(lines[0], L"Dateitypen wird entfernt...OK");
+    EXPECT_EQ(lines[1], L"Registrierungsdaten wird entfernt...OK");
+    const std::wstring program = DefaultInstallFolder() + L"\\Veltrano.exe wird entfernt...OK";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), program), lines.end()) << testing::PrintToString(text);
+
+    test::PressButton(end, IDOK);
+    ASSERT_TRUE(uninstaller.Wait());
+    EXPECT_EQ(uninstaller.ExitCode(), Removed);
 }
 
 // A user may change the shared folders that the installation opens to Users: the textures'
