@@ -8,10 +8,10 @@
 #include "resources/dialog_ids.h"
 #include "support/error_text.h"
 #include "support/registry.h"
-#include "support/security.h"
 #include "tests/common/child_process.h"
 #include "tests/common/dialog_driver.h"
 #include "tests/common/message_box_driver.h"
+#include "tests/common/restricted_token.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/test_environment.h"
 
@@ -198,54 +198,10 @@ TEST_F(Installer, WithoutCommonControls6InitializationErrorEndsWithMinus11) {
     EXPECT_EQ(static_cast<LONG>(installer.ExitCode()), -11);
 }
 
-// The user's token without the Administrators group, as a user who is no administrator has it.
-cv::unique_handle TokenWithoutAdministrators() {
-    cv::unique_handle process;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ALL_ACCESS, process.put())) return {};
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (!::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                    &administrators)) {
-        return {};
-    }
-    SID_AND_ATTRIBUTES disabled = {administrators, 0};
-    cv::unique_handle restricted;
-    const BOOL made = ::CreateRestrictedToken(process.get(), 0, 1, &disabled, 0, nullptr, 0, nullptr, restricted.put());
-    ::FreeSid(administrators);
-    return made ? std::move(restricted) : cv::unique_handle();
-}
-
-// Whether a process started with token counts as an administrator: read from the token of a
-// scratch process that is started suspended and ended before it runs.
-bool StartsAsAdministrator(HANDLE token) {
-    std::wstring commandLine = L"\"" + test::ProgramFolder() + L"count_holder.exe\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started = {};
-    if (!::CreateProcessAsUserW(token, nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                nullptr, &startup, &started)) {
-        return true;
-    }
-    const cv::unique_handle process(started.hProcess);
-    const cv::unique_handle thread(started.hThread);
-    cv::unique_handle primary;
-    cv::unique_handle identification;
-    BOOL member = TRUE;
-    const cv::sid administrators(cv::well_known_sid::administrators);
-    if (!::OpenProcessToken(process.get(), TOKEN_QUERY | TOKEN_DUPLICATE, primary.put()) ||
-        !::DuplicateToken(primary.get(), SecurityIdentification, identification.put()) ||
-        !::CheckTokenMembership(identification.get(), administrators.get(), &member)) {
-        member = TRUE;
-    }
-    ::TerminateProcess(process.get(), 0);
-    ::WaitForSingleObject(process.get(), 5000);
-    return member != FALSE;
-}
-
 TEST_F(Installer, UserWithoutAdministratorRightsIsRefused) {
-    const cv::unique_handle token = TokenWithoutAdministrators();
+    const cv::unique_handle token = test::TokenWithoutAdministrators();
     if (!token) GTEST_SKIP() << "Wine cannot make a token without the Administrators group";
-    if (StartsAsAdministrator(token.get())) {
+    if (test::StartsAsAdministrator(token.get(), test::ProgramFolder() + L"count_holder.exe")) {
         GTEST_SKIP() << "Wine starts a process with the full token, whatever token it is handed";
     }
     const test::ChildProcess installer(test::InstallerPath(), {}, token.get());

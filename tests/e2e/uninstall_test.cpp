@@ -18,6 +18,7 @@
 #include "tests/common/file_security.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/common/planted_link.h"
+#include "tests/common/restricted_token.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/window_screenshot.h"
 #include "tests/e2e/host_run.h"
@@ -343,6 +344,23 @@ TEST(Uninstall, RefusesWhatItCannotTrustAndRemovesNothing) {
     const HostResult run =
         RunHost({L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only"), L"/hold"}, launch);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+
+    // A user who is no administrator.
+    const cv::unique_handle token = test::TokenWithoutAdministrators();
+    if (!token || test::StartsAsAdministrator(token.get(), InstalledUninstaller())) {
+        std::cout << "[ SKIPPED  ] the refusal of a user who is no administrator: Wine starts a process with the "
+                     "full token, whatever token it is handed\n";
+        return;
+    }
+    before = TakeSnapshot();
+    const test::ChildProcess uninstaller(InstalledUninstaller(), {}, token.get());
+    const test::MessageBoxView box = test::WaitForMessageBox(uninstaller.id());
+    EXPECT_EQ(box.text, L"You should have Administrator Rights in order to uninstall 'Veltrano'.");
+    test::PressButton(box, box.buttons.back().first);
+    EXPECT_TRUE(uninstaller.Wait());
+    EXPECT_EQ(uninstaller.ExitCode(), NothingRemoved);
+    differences = Differences(before, TakeSnapshot());
     EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
 }
 
