@@ -32,6 +32,13 @@ elif [ "$status" -ne 0 ]; then
        "(tried: cmd /c exit 0, exit $status): $(tail -n 1 <<<"$failure")" >&2
   exit 1
 fi
-WINEPREFIX=$CV_WINE_ROOT/prefix wineserver -p || true
+# A running server cannot be made persistent: the one that ran the check ends first, then a
+# persistent one serves the run. A server that ends whenever no test uses it for a moment refuses
+# the next test's connection while it shuts down ("cannot connect to it").
+WINEPREFIX=$CV_WINE_ROOT/prefix wineserver -w
+WINEPREFIX=$CV_WINE_ROOT/prefix wineserver -p
+# Wine's services start with the first program and live on in that server with the handles they
+# inherited: they start here, holding no pipe of ctest's open.
+tools/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
 
 ctest --preset "$cv_preset" -j "$(nproc)" "$@"
