@@ -69,7 +69,7 @@ struct GroupIconEntry {
 class FlagIcons : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::wstring installer = test::ProgramFolder() + L"..\\..\\app\\InstallVeltrano7.04d.exe";
+        const std::wstring installer = test::InstallerPath();
         module.reset(::LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     }
     static void TearDownTestSuite() { module.reset(); }

@@ -102,6 +102,34 @@ TEST(Uninstall, GivesTheMachineBackAndKeepsTheUsersData) {
     EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
 }
 
+// The payload that a release packs from a maker's manifest, with the signed uninstaller: every
+// file lands where its placeholder says, and the uninstaller gives the machine back but for
+// the users' data.
+TEST(Uninstall, AMakersFilesFromTheirManifestInstallAndUninstall) {
+    StartDisplay();
+    const MachineState before = TakeSnapshot();
+    const std::wstring payload = VariantPayloadPath(L"makers_files");
+    const HostResult run = RunHost({L"/language", L"1", L"/payload", payload});
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+
+    const std::vector<PayloadFile> files = ReadPayloadTable(payload, DefaultInstallFolder());
+    ASSERT_EQ(files.size(), 7u);
+    std::vector<std::wstring> kept;
+    for (const PayloadFile& file : files) {
+        if (file.kind == cv::temporary) continue;
+        std::uint32_t crc = 0;
+        ASSERT_TRUE(FileCrc(file.destination, crc)) << file.destination;
+        EXPECT_EQ(crc, file.crc) << file.destination;
+        if (file.kind == cv::user_data) kept.push_back(file.destination);
+    }
+
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+    const MachineState after = TakeSnapshot();
+    const std::vector<std::wstring> differences = Differences(WithKept(before, after, kept), after);
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+    EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
+}
+
 TEST(Uninstall, AfterAnUpdateRemovesTheFilesOfBothInstallations) {
     StartDisplay();
     const MachineState before = TakeSnapshot();

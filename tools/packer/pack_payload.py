@@ -88,7 +88,7 @@ def read_manifests(paths, root=None, uninstaller=None):
     for kind in ("program", "uninstaller"):
         if kind not in roles:
             raise ManifestError(f"{', '.join(paths)}: no '{kind}' entry; the payload needs exactly one")
-    table = 12 + sum(22 + 2 * (len(entry.recorded) + len(entry.destination)) for entry in entries)
+    table = 12 + sum(22 + len((entry.recorded + entry.destination).encode("utf-16-le")) for entry in entries)
     if table > TABLE_LIMIT:
         raise ManifestError(f"{entries[-1].where}: the table of contents takes {table} bytes, "
                             f"over the reader's limit of {TABLE_LIMIT}")
@@ -112,8 +112,8 @@ def normal_destination(destination, where):
     return "\\".join(elements[:1] + folders)
 
 
-def checked_source(source, where):
-    """The size of a source the packer can read, refused with the reason otherwise."""
+def check_source(source, where):
+    """Refuses a source that the packer cannot read or that the reader cannot take."""
     if not os.path.lexists(source):
         raise ManifestError(f"{where}: missing file '{source}'")
     try:
@@ -124,7 +124,6 @@ def checked_source(source, where):
     size = os.path.getsize(source)
     if size > FILE_LIMIT:
         raise ManifestError(f"{where}: '{source}' has {size} bytes, over the reader's limit of {FILE_LIMIT}")
-    return size
 
 
 def read_manifest(path, targets, roles, root, uninstaller):
@@ -150,7 +149,7 @@ def read_manifest(path, targets, roles, root, uninstaller):
                     raise ManifestError(f"{where}: {UNINSTALLER_SOURCE} needs --uninstaller")
                 source = uninstaller
             source = os.path.abspath(os.path.join(base, source))
-            checked_source(source, where)
+            check_source(source, where)
             name = os.path.basename(source)
             target = destination + "\\" + name
             expanded = DEFAULT_FOLDERS[destination.split("\\", 1)[0]] + target[target.index(">") + 1:]
