@@ -11,7 +11,7 @@
 #include "app/language_table.h"
 #include "support/gdi_handles.h"
 #include "support/handles.h"
-#include "tests/common/test_environment.h"
+#include "tests/common/child_process.h"
 
 namespace {
 

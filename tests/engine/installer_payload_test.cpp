@@ -10,7 +10,7 @@
 #include "engine/bzip2_pump.h"
 #include "support/handles.h"
 #include "support/imemstream.h"
-#include "tests/common/test_environment.h"
+#include "tests/common/child_process.h"
 
 namespace {
 
