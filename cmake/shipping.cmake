@@ -33,6 +33,9 @@ endif()
 
 function(cv_ship_program target)
   add_dependencies(${target} cv_signer)
+  # A new way of shipping, or a new key, ships the program again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/tools/ship-program.sh
+    ${cv_signing_pkcs12})
   target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/ship-program.sh ${CMAKE_OBJCOPY} $<TARGET_FILE:${target}>

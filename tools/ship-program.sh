@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Turns a linked program into the one that ships, in place: its debug information moves to
-# <debug folder>/<name>.debug (linked by name, for the maker's crash analysis), the stripped
+# Turns a linked program into the one that ships, in place: its debug information and symbols
+# move to <debug folder>/<name>.debug (linked by name, for the maker's crash analysis), the stripped
 # program is kept unsigned in <unsigned folder>, and the program is signed with Authenticode
 # (SHA-256) from that copy.
 #   tools/ship-program.sh <objcopy> <program> <debug folder> <unsigned folder> \
@@ -15,7 +15,7 @@ mkdir -p "$debug_folder" "$unsigned_folder"
 
 # objcopy stamps the PE headers with the time of the copy; the linker wrote none.
 SOURCE_DATE_EPOCH=0 "$objcopy" --only-keep-debug "$program" "$debug_folder/$name.debug"
-SOURCE_DATE_EPOCH=0 "$objcopy" --strip-debug --add-gnu-debuglink="$debug_folder/$name.debug" \
+SOURCE_DATE_EPOCH=0 "$objcopy" --strip-all --add-gnu-debuglink="$debug_folder/$name.debug" \
   "$program" "$unsigned_folder/$name"
 
 time=${SOURCE_DATE_EPOCH:-$(git -C "$(dirname "$0")" log -1 --format=%ct 2>/dev/null || echo 0)}
