@@ -31,16 +31,23 @@ else()
   add_custom_target(cv_signer DEPENDS ${cv_signing_pkcs12} ${cv_signing_password} ${cv_signing_authority})
 endif()
 
+# The signing time, checked on every build: a new commit signs again.
+set(cv_signing_time ${PROJECT_BINARY_DIR}/signing/time)
+add_custom_target(cv_signing_time
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/signing
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/signing-time.sh ${cv_signing_time}
+  BYPRODUCTS ${cv_signing_time})
+
 function(cv_ship_program target)
-  add_dependencies(${target} cv_signer)
-  # A new way of shipping, or a new key, ships the program again.
+  add_dependencies(${target} cv_signer cv_signing_time)
+  # A new way of shipping, a new key or a new signing time ships the program again.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/tools/ship-program.sh
-    ${cv_signing_pkcs12})
+    ${cv_signing_pkcs12} ${cv_signing_time})
   target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/ship-program.sh ${CMAKE_OBJCOPY} $<TARGET_FILE:${target}>
             ${PROJECT_BINARY_DIR}/debug $<TARGET_FILE_DIR:${target}>/unsigned
-            ${cv_signing_pkcs12} ${cv_signing_password} ${CV_SIGNING_TIMESTAMP_URL}
+            ${cv_signing_pkcs12} ${cv_signing_password} ${cv_signing_time} ${CV_SIGNING_TIMESTAMP_URL}
     COMMENT "Stripping and signing $<TARGET_FILE_NAME:${target}>"
     VERBATIM)
 endfunction()

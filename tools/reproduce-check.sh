@@ -20,7 +20,7 @@ if [ -z "$pkcs12" ]; then
   pkcs12=$first/signing/test-signer.p12 password=$first/signing/test-signer.password
 fi
 # The copy has no history: it signs at the time the first build took from the commit.
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH=$(cat "$first/signing/time")
 if ! (cd "$second/source" &&
       CV_DEPS_PREFIX=$(cache CV_DEPS_PREFIX) CV_SIGNING_PKCS12=$pkcs12 CV_SIGNING_PASSWORD_FILE=$password \
         CV_SIGNING_TIMESTAMP_URL= cmake --preset default &&

@@ -4,12 +4,12 @@
 # program is kept unsigned in <unsigned folder>, and the program is signed with Authenticode
 # (SHA-256) from that copy.
 #   tools/ship-program.sh <objcopy> <program> <debug folder> <unsigned folder> \
-#       <PKCS#12 file> <its password file> [timestamp server]
-# The signing time is SOURCE_DATE_EPOCH, else the time of the source's last commit, so that
-# one commit signed with one key gives one file; a timestamp server's time wins when named.
+#       <PKCS#12 file> <its password file> <signing time file> [timestamp server]
+# The signing time is the one in the file (tools/signing-time.sh); a timestamp server's time
+# wins when one is named.
 set -euo pipefail
 
-objcopy=$1 program=$2 debug_folder=$3 unsigned_folder=$4 pkcs12=$5 password=$6 server=${7:-}
+objcopy=$1 program=$2 debug_folder=$3 unsigned_folder=$4 pkcs12=$5 password=$6 time_file=$7 server=${8:-}
 name=$(basename "$program")
 mkdir -p "$debug_folder" "$unsigned_folder"
 
@@ -18,12 +18,11 @@ SOURCE_DATE_EPOCH=0 "$objcopy" --only-keep-debug "$program" "$debug_folder/$name
 SOURCE_DATE_EPOCH=0 "$objcopy" --strip-all --add-gnu-debuglink="$debug_folder/$name.debug" \
   "$program" "$unsigned_folder/$name"
 
-time=${SOURCE_DATE_EPOCH:-$(git -C "$(dirname "$0")" log -1 --format=%ct 2>/dev/null || echo 0)}
 signing=(-pkcs12 "$pkcs12" -readpass "$password" -h sha256 -n "$(basename "$name" .exe)")
 if [ -n "$server" ]; then
   signing+=(-ts "$server")
 else
-  signing+=(-time "$time")
+  signing+=(-time "$(cat "$time_file")")
 fi
 log=$(mktemp)
 trap 'rm -f "$log" "$program.signing"' EXIT
