@@ -50,8 +50,8 @@ TEST_F(VersionInfo, PreReleaseBetaMarker) {
 
 TEST_F(VersionInfo, PrivateAndDebugFlags) {
     EXPECT_EQ(Fixture(L"fixture_private_debug.exe").display_string(),
-              L"Veltrano 7.04d \u2013 Private \u2013 Debug");
-    EXPECT_EQ(Fixture(L"fixture_masked_flags.exe").display_string(), L"Veltrano 7.04d")
+              L"" CV_PRODUCT_TITLE " \u2013 Private \u2013 Debug");
+    EXPECT_EQ(Fixture(L"fixture_masked_flags.exe").display_string(), L"" CV_PRODUCT_TITLE)
         << "flags outside the mask are not set";
 }
 
@@ -73,7 +73,7 @@ TEST_F(VersionInfo, MissingPartsGiveEmptyValues) {
 TEST_F(VersionInfo, MovedRecordKeepsItsBlock) {
     cv::version_info first = Fixture(L"fixture_release.exe");
     cv::version_info second = std::move(first);
-    EXPECT_EQ(second.display_string(), L"Veltrano 7.04d");
+    EXPECT_EQ(second.display_string(), L"" CV_PRODUCT_TITLE);
     EXPECT_EQ(first.file_version(), 0u);
 }
 

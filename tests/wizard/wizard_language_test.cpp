@@ -13,6 +13,7 @@
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
+#include "release_identity.h"
 #include "resources/dialog_ids.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/common/test_environment.h"
@@ -173,7 +174,7 @@ TEST_P(AboutBox, OpensFromTheSystemMenuInTheCurrentLanguage) {
     SetLanguage(GetParam());
     const std::wstring caption = FormatLocalized(msg::AboutTitle, InstallerTitle(false));
     HWND about = wizard.driver().WaitForDialog(caption, wizard.Frame());
-    EXPECT_EQ(wizard.driver().Text(about, IDC_ABOUT_VERSION), L"Install 2.04");
+    EXPECT_EQ(wizard.driver().Text(about, IDC_ABOUT_VERSION), L"Install " CV_INSTALLER_LABEL);
     EXPECT_EQ(wizard.driver().Text(about, IDOK), LoadLocalizedString(msg::AboutOk));
     EXPECT_FALSE(wizard.driver().Text(about, IDC_NOTICE).empty());
     const wchar_t* picture = GetParam() == English ? L"wizard_about.png" : L"wizard_about_german.png";

@@ -12,6 +12,7 @@
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
+#include "release_identity.h"
 #include "resources/dialog_ids.h"
 #include "support/registry.h"
 #include "support/version_info.h"
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Wizard, Leaving,
                                            CancelCase{"NothingInstalledProgressPage", nullptr, 2, true},
                                            CancelCase{"SameVersionStartPage", L"fixture_release.exe", 0, false},
                                            CancelCase{"SameVersionMethodPage", L"fixture_release.exe", 1, true},
-                                           CancelCase{"NewerVersionStartPage", L"fixture_v8_0_0_0.exe", 0, false}),
+                                           CancelCase{"NewerVersionStartPage", L"fixture_next_major.exe", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct StartCase {
@@ -193,7 +194,7 @@ TEST_P(StartPage, TellsWhatThisRunWillDo) {
     const WizardSession wizard;
     EXPECT_EQ(wizard.PageText(IDC_INFORMATION), GetParam().information(GetParam().earlier));
     EXPECT_EQ(wizard.PageText(IDC_STATUS), GetParam().status());
-    EXPECT_EQ(wizard.PageText(IDC_NOTICE), Format(English, msg::ProtectionNotice, L"Veltrano 7.04d"));
+    EXPECT_EQ(wizard.PageText(IDC_NOTICE), Format(English, msg::ProtectionNotice, L"" CV_PRODUCT_TITLE));
     EXPECT_EQ(wizard.PageText(IDC_LANGUAGE_LABEL), Text(English, msg::SelectLanguage));
     EXPECT_EQ(wizard.FrameEnabled(IDOK), GetParam().nextEnabled);
     const std::string name = GetParam().name;
@@ -204,22 +205,22 @@ INSTANTIATE_TEST_SUITE_P(
     Wizard, StartPage,
     ::testing::Values(
         StartCase{"NothingInstalled", nullptr,
-                  [](const wchar_t*) { return std::wstring(L"'Veltrano 7.04d' Installation."); },
+                  [](const wchar_t*) { return std::wstring(L"'" CV_PRODUCT_TITLE "' Installation."); },
                   [] { return std::wstring(L"Click on 'Next' to continue."); }, true},
         StartCase{"SameVersion", L"fixture_release.exe",
                   [](const wchar_t*) {
-                      return Format(English, msg::AlreadyInstalled, L"Veltrano 7.04d") + L"\r\n" +
+                      return Format(English, msg::AlreadyInstalled, L"" CV_PRODUCT_TITLE) + L"\r\n" +
                              Text(English, msg::ConfirmReinstall);
                   },
                   [] { return Format(English, msg::ContinueOrExit, L"Next", L"Cancel"); }, true},
-        StartCase{"OlderVersion", L"fixture_v7_4_3_9.exe",
+        StartCase{"OlderVersion", L"fixture_earlier_build.exe",
                   [](const wchar_t* earlier) {
-                      return Format(English, msg::UpdateFromTo, InstalledVersionText(earlier), L"Veltrano 7.04d");
+                      return Format(English, msg::UpdateFromTo, InstalledVersionText(earlier), L"" CV_PRODUCT_TITLE);
                   },
                   [] { return std::wstring(L"Click on 'Next' to continue."); }, true},
-        StartCase{"NewerVersion", L"fixture_v8_0_0_0.exe",
+        StartCase{"NewerVersion", L"fixture_next_major.exe",
                   [](const wchar_t* earlier) {
-                      return std::wstring(L"'Veltrano 7.04d' Installation.\r\n") +
+                      return std::wstring(L"'" CV_PRODUCT_TITLE "' Installation.\r\n") +
                              Format(English, msg::NewerInstalled, InstalledVersionText(earlier));
                   },
                   [] { return Format(English, msg::ClickToExit, L"Cancel"); }, false}),
@@ -259,7 +260,7 @@ TEST_P(FolderPage, ShowsTheFolderToInstallInto) {
 
 INSTANTIATE_TEST_SUITE_P(Wizard, FolderPage,
                          ::testing::Values(FolderCase{"NothingInstalled", nullptr, true},
-                                           FolderCase{"OlderVersion", L"fixture_v7_4_3_9.exe", false},
+                                           FolderCase{"OlderVersion", L"fixture_earlier_build.exe", false},
                                            FolderCase{"SameVersion", L"fixture_release.exe", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
