@@ -90,7 +90,7 @@ void FirstInstallation::ExpectOnTheMachine() const {
         {L"DisplayName", REG_SZ, StringData(L"" CV_PRODUCT_TITLE)},
         {L"UninstallString", REG_SZ, StringData(uninstaller_)},
         {L"DisplayIcon", REG_SZ, StringData(program_ + L",0")},
-        {L"DisplayVersion", REG_SZ, StringData(L"7.4.4.1")},
+        {L"DisplayVersion", REG_SZ, StringData(L"" CV_PRODUCT_VERSION_TEXT)},
         {L"Publisher", REG_SZ, StringData(L"Corvenna")},
         {L"URLInfoAbout", REG_SZ, StringData(web)},
         {L"HelpLink", REG_SZ, StringData(web)},

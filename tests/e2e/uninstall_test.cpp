@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "demo/uninstaller/uninstaller_ids.h"
+#include "release_identity.h"
 #include "support/handles.h"
 #include "tests/common/child_process.h"
 #include "tests/common/file_security.h"
@@ -215,7 +216,7 @@ TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
         }
     }
     for (const std::wstring& path : {DefaultInstallFolder() + L"\\Veltrano.exe", InstalledUninstaller(), InstalledLog(),
-                                     DefaultMenuFolder(), CommonDesktop() + L"\\Veltrano 7.04d.lnk"})
+                                     DefaultMenuFolder(), CommonDesktop() + L"\\" CV_PRODUCT_TITLE ".lnk"})
         EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Veltrano.Project.7"));
@@ -227,13 +228,13 @@ TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     const std::wstring uninstallerPath = InstalledUninstaller();
     test::ChildProcess uninstaller(uninstallerPath);
     const test::MessageBoxView question = test::WaitForMessageBox(uninstaller.id());
-    EXPECT_EQ(question.text, L"Do you want to remove 'Veltrano 7.04d' and all of its components?");
+    EXPECT_EQ(question.text, L"Do you want to remove '" CV_PRODUCT_TITLE "' and all of its components?");
     EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
     test::PressButton(question, IDYES);
     ASSERT_TRUE(test::WaitUntilClosed(question.window));
 
     const test::MessageBoxView end = test::WaitForMessageBox(uninstaller.id(), 120000);
-    EXPECT_EQ(end.text, L"'Veltrano 7.04d' has been removed from your computer. Your own files have been kept.");
+    EXPECT_EQ(end.text, L"'" CV_PRODUCT_TITLE "' has been removed from your computer. Your own files have been kept.");
     // The progress window owns the last message, with every step in its details.
     ASSERT_NE(end.owner, nullptr);
     wchar_t title[64] = {};
