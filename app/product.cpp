@@ -8,12 +8,12 @@
 
 int productId = 0;
 
-std::wstring ProductTitle(bool shortOnly) { return shortOnly ? L"Veltrano" : L"Veltrano 7.04d"; }
+std::wstring ProductTitle(bool shortOnly) { return shortOnly ? L"" CV_PRODUCT_NAME : L"" CV_PRODUCT_TITLE; }
 
 std::wstring product_key_name(int id) {
     switch (id) {
     case VeltranoProductId:
-        return L"Veltrano 7";
+        return L"" CV_PRODUCT_KEY_NAME;
     default:
         throw std::logic_error("logic error");
     }

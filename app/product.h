@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "release_identity.h"
+
 // High byte the product family, low byte the major version.
 inline constexpr int VeltranoProductId = 0x0307;
 
@@ -11,10 +13,10 @@ inline constexpr int VeltranoProductId = 0x0307;
 extern int productId;
 
 // The version of the product program in the payload (7.4.4.1), most significant word first.
-inline constexpr std::uint64_t ProductVersion = 0x0007000400040001ULL;
-inline constexpr const wchar_t* ProductVersionText = L"7.4.4.1";
-inline constexpr const wchar_t* MakerName = L"Corvenna";
-inline constexpr const wchar_t* MakerKey = L"Software\\Corvenna";
+inline constexpr std::uint64_t ProductVersion = CV_PRODUCT_VERSION_NUMBER;
+inline constexpr const wchar_t* ProductVersionText = L"" CV_PRODUCT_VERSION_TEXT;
+inline constexpr const wchar_t* MakerName = L"" CV_MAKER_NAME;
+inline constexpr const wchar_t* MakerKey = L"Software\\" CV_MAKER_NAME;
 
 // "Veltrano" or "Veltrano 7.04d".
 std::wstring ProductTitle(bool shortOnly);

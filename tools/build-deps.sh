@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds libbz2 and the Boost libraries for one target from Debian's source packages, once,
-# and prints their prefix.
+# and prints their prefix. Their own output goes to build-<triplet>.log in the cache folder,
+# named in the one line that reports a failure.
 #   tools/build-deps.sh [i686-w64-mingw32 | x86_64-w64-mingw32]     (default: the 32-bit one)
 # Sources are shared; each target's build and installed prefix lie beside the other's in the
 # cache folder, outside the work tree.
@@ -20,6 +21,9 @@ exec 8>"$cache/.build.lock"
 flock 8
 [ -f "$stamp" ] && { echo "$prefix"; exit 0; }
 cd "$cache/src"
+log=$cache/build-$triplet.log
+exec 9>&1 7>&2 >"$log" 2>&1
+trap 'status=$?; [ $status -eq 0 ] || echo "build-deps: failed (exit $status); the log is $log" >&7' EXIT
 
 fetch() { # package, pattern of its unpacked folder
   local dir
@@ -59,4 +63,4 @@ cmake --build "$build/boost" >&2
 cmake --install "$build/boost" >&2
 
 touch "$stamp"
-echo "$prefix"
+echo "$prefix" >&9

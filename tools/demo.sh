@@ -13,7 +13,7 @@ tools/setup-machine.sh
 echo "demo: $cv_arch_reason"
 tools/build.sh
 build=$PWD/build/$cv_preset
-installer=$build/app/InstallVeltrano7.04d.exe
+installer=$(tools/installer-file.sh "$build")
 export CV_WINE_ROOT=$build/wine CV_PREFIX=demo
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -5,7 +5,8 @@
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 xvfb xauth
-          cmake ninja-build dpkg-dev googletest python3 x11-apps imagemagick clang libclang-rt-14-dev)
+          cmake ninja-build dpkg-dev googletest python3 x11-apps imagemagick clang libclang-rt-14-dev
+          osslsigncode openssl git)
 # Named after its first release, which other work trees still look for.
 src_list=/etc/apt/sources.list.d/veltrano-bookworm-src.sources
 

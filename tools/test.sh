@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The test command: chooses the mode this machine runs (tools/wine-arch.sh; CV_WINE_ARCH=win32
-# or win64 forces one), builds, checks the shipped installer, then runs every test under Wine
-# in a virtual display. Arguments go to ctest (e.g. -R pattern).
+# or win64 forces one), builds, builds the shipped installer a second time in another folder and
+# compares (tools/reproduce-check.sh; CV_REPRODUCE=0 leaves that out), then runs every test
+# under Wine in a virtual display. Arguments go to ctest (e.g. -R pattern).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+start=$SECONDS
 tools/setup-machine.sh
+echo "test: machine set-up in $((SECONDS - start)) s"
 . tools/wine-arch.sh
 echo "test: $cv_arch_reason"
 tools/build.sh
+[ "${CV_REPRODUCE:-1}" = 0 ] || tools/reproduce-check.sh
 build=build/$cv_preset
 export CV_WINE_ROOT=$PWD/$build/wine
 

@@ -5,6 +5,7 @@
 
 #include "demo/product/file_type.h"
 #include "demo/product/running_instance.h"
+#include "release_identity.h"
 #include "support/library_search.h"
 
 namespace {
@@ -34,7 +35,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (has_switch(commandLine, L"/Unregister")) return UnregisterProjectFileType() ? RegisteredExitCode : 1;
     // An update (/update=<earlier version>) registers the same way as a first installation.
     if (has_switch(commandLine, L"/Register")) return RegisterProjectFileType(own_path(), commandLine) ? RegisteredExitCode : 1;
-    ::MessageBoxW(nullptr, L"Veltrano 7.04d\n\nThis is the demonstration product that the setup program installs.",
-                  L"Veltrano", MB_OK | MB_ICONINFORMATION);
+    ::MessageBoxW(nullptr, L"" CV_PRODUCT_TITLE "\n\nThis is the demonstration product that the setup program installs.",
+                  L"" CV_PRODUCT_NAME, MB_OK | MB_ICONINFORMATION);
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "app/language_table.h"
 #include "support/gdi_handles.h"
 #include "support/handles.h"
-#include "tests/common/test_environment.h"
+#include "tests/common/child_process.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ struct GroupIconEntry {
 class FlagIcons : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::wstring installer = test::ProgramFolder() + L"..\\..\\app\\InstallVeltrano7.04d.exe";
+        const std::wstring installer = test::InstallerPath();
         module.reset(::LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     }
     static void TearDownTestSuite() { module.reset(); }

@@ -8,6 +8,8 @@
 #include "app/language.h"
 #include "app/product.h"
 #include "app/static_phase.h"
+#include "fixture_versions.h"
+#include "release_identity.h"
 #include "support/registry.h"
 #include "support/ui_hooks.h"
 #include "support/error_text.h"
@@ -37,7 +39,7 @@ public:
     void SetUp() override {
         applicationId = L"Veltrano7";
         ASSERT_TRUE(CheckProcessor());
-        StoreString(L"Software\\Corvenna", L"Veltrano 7 Path", test::FixturePath(L"fixture_v7_4_3_9.exe"));
+        StoreString(L"Software\\Corvenna", L"Veltrano 7 Path", test::FixturePath(L"fixture_earlier_build.exe"));
     }
     void TearDown() override {
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Corvenna");
@@ -110,11 +112,12 @@ TEST_P(Classification, ByTheUnsignedFileVersion) {
 INSTANTIATE_TEST_SUITE_P(
     App, Classification,
     ::testing::Values(VersionCase{L"fixture_release.exe", SameVersion, L"", 0},
-                      VersionCase{L"fixture_v7_4_4_2.exe", NewerVersion, L"Veltrano 7.04e", 0},
-                      VersionCase{L"fixture_v7_4_3_9.exe", OlderVersion, L"Veltrano 7.04c", 0x0007000400030009ULL},
-                      VersionCase{L"fixture_v7_3_65535_65535.exe", OlderVersion, L"Veltrano 7.03z",
-                                  0x00070003FFFFFFFFULL},
-                      VersionCase{L"fixture_v8_0_0_0.exe", NewerVersion, L"Veltrano 8.00", 0},
+                      VersionCase{L"fixture_later_revision.exe", NewerVersion, L"" CV_FIXTURE_LATER_REVISION_TITLE, 0},
+                      VersionCase{L"fixture_earlier_build.exe", OlderVersion, L"" CV_FIXTURE_EARLIER_BUILD_TITLE,
+                                  CV_FIXTURE_EARLIER_BUILD},
+                      VersionCase{L"fixture_earlier_minor.exe", OlderVersion, L"" CV_FIXTURE_EARLIER_MINOR_TITLE,
+                                  CV_FIXTURE_EARLIER_MINOR},
+                      VersionCase{L"fixture_next_major.exe", NewerVersion, L"" CV_FIXTURE_NEXT_MAJOR_TITLE, 0},
                       VersionCase{L"fixture_no_version.exe", SameVersion, L"", 0}));
 
 TEST_F(InstallApp, NoRecordedProgramIsNoneInstalled) {
@@ -150,7 +153,7 @@ private:
 };
 
 TEST_F(EarlierLog, OlderAndSameVersionTakeTheRecordedFolders) {
-    for (const wchar_t* fixture : {L"fixture_v7_4_3_9.exe", L"fixture_release.exe"}) {
+    for (const wchar_t* fixture : {L"fixture_earlier_build.exe", L"fixture_release.exe"}) {
         CInstallApp app;
         app.DetectEarlierInstallation(test::FixturePath(fixture));
         EXPECT_EQ(app.installFolder, folder) << fixture;
@@ -172,7 +175,7 @@ TEST_F(EarlierLog, FoldersWhereNoInstallationWasAreNotOffered) {
 
 TEST_F(EarlierLog, NewerVersionIgnoresTheLog) {
     CInstallApp app;
-    app.DetectEarlierInstallation(test::FixturePath(L"fixture_v8_0_0_0.exe"));
+    app.DetectEarlierInstallation(test::FixturePath(L"fixture_next_major.exe"));
     EXPECT_EQ(app.previousState, NewerVersion);
     EXPECT_TRUE(app.installFolder.empty());
     EXPECT_TRUE(app.uninstallLog.earlierEntries.empty()) << "the log is not read";
@@ -212,7 +215,7 @@ TEST_P(StoredLanguage, InitInstanceChoosesTheLanguageAndFillsTheContext) {
     EXPECT_EQ(app.AppName(), InstallerTitle(true));
     EXPECT_TRUE(app.installerMutex.owned());
     EXPECT_EQ(app.previousState, OlderVersion);
-    EXPECT_EQ(app.installedVersion, 0x0007000400030009ULL);
+    EXPECT_EQ(app.installedVersion, CV_FIXTURE_EARLIER_BUILD);
     EXPECT_EQ(app.installFolder, ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Corvenna\\Veltrano 7");
     EXPECT_EQ(app.startMenuFolder, ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna\\Veltrano 7");
     EXPECT_EQ(app.createMenuShortcut, 1);

@@ -103,7 +103,7 @@ TEST_F(Installer, SecondCopyShowsTheBusyErrorAndLeavesTheCountAlone) {
     const test::ChildProcess second(test::InstallerPath());
     const test::MessageBoxView box = test::WaitForMessageBox(second.id());
     EXPECT_EQ(box.text, cv::system_message(ERROR_BUSY, 0));
-    EXPECT_EQ(box.caption, L"InstallVeltrano7.04d");
+    EXPECT_EQ(box.caption, L"" CV_INSTALLER_NAME);
     EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
     EXPECT_NE(box.icon, test::BoxIcon::none);
     test::PressButton(box, IDOK);
@@ -154,7 +154,7 @@ BOOL CALLBACK CollectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR
 
 // A copy of the installer whose manifest binds no common controls, so that it gets version 5.
 std::wstring InstallerWithoutManifest(const test::ScratchFolder& scratch) {
-    const std::wstring copy = scratch / L"InstallVeltrano7.04d.exe";
+    const std::wstring copy = scratch / L"" CV_INSTALLER_FILE_NAME;
     if (!::CopyFileW(test::InstallerPath().c_str(), copy.c_str(), FALSE)) return {};
     std::vector<WORD> languages;
     {
@@ -192,7 +192,7 @@ TEST_F(Installer, WithoutCommonControls6InitializationErrorEndsWithMinus11) {
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
     EXPECT_NE(box.icon, test::BoxIcon::none);
-    EXPECT_NE(box.caption, L"InstallVeltrano7.04d") << "no caption of the program's own";
+    EXPECT_NE(box.caption, L"" CV_INSTALLER_NAME) << "no caption of the program's own";
     test::PressButton(box, IDOK);
     ASSERT_TRUE(installer.Wait());
     EXPECT_EQ(static_cast<LONG>(installer.ExitCode()), -11);

@@ -5,6 +5,7 @@
 
 #include "app/language.h"
 #include "app/message_ids.h"
+#include "release_identity.h"
 #include "tests/common/test_environment.h"
 
 namespace {
@@ -134,12 +135,12 @@ TEST_F(LanguageTest, FormatInsertsBothArguments) {
 TEST_F(LanguageTest, InstallerTitleForms) {
     SetLanguage(English);
     EXPECT_EQ(InstallerTitle(false), L"Installer");
-    EXPECT_EQ(InstallerTitle(true), L"Installer \u2013 Veltrano 7.04d");
+    EXPECT_EQ(InstallerTitle(true), L"Installer \u2013 " CV_PRODUCT_TITLE);
     SetLanguage(German);
     const std::wstring german = LoadLocalizedString(msg::InstallerName);
-    EXPECT_NE(german, L"Installer \u2013 Veltrano 7.04d");
+    EXPECT_NE(german, L"Installer \u2013 " CV_PRODUCT_TITLE);
     EXPECT_EQ(InstallerTitle(false), german);
-    EXPECT_EQ(InstallerTitle(true), german + L" \u2013 Veltrano 7.04d");
+    EXPECT_EQ(InstallerTitle(true), german + L" \u2013 " CV_PRODUCT_TITLE);
 }
 
 TEST_F(LanguageTest, SetLanguageFollowsTheLocaleOfTheLanguage) {

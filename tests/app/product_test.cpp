@@ -11,9 +11,9 @@
 namespace {
 
 TEST(Product, TitlesAndKeyName) {
-    EXPECT_EQ(ProductTitle(true), L"Veltrano");
-    EXPECT_EQ(ProductTitle(false), L"Veltrano 7.04d");
-    EXPECT_EQ(product_key_name(775), L"Veltrano 7");
+    EXPECT_EQ(ProductTitle(true), L"" CV_PRODUCT_NAME);
+    EXPECT_EQ(ProductTitle(false), L"" CV_PRODUCT_NAME " " CV_PRODUCT_LABEL);
+    EXPECT_EQ(product_key_name(775), L"" CV_PRODUCT_KEY_NAME);
     try {
         product_key_name(0);
         FAIL() << "no exception";

@@ -3,13 +3,14 @@
 
 #include <stdexcept>
 
+#include "release_identity.h"
 #include "tests/common/test_environment.h"
 
 namespace test {
 
 std::wstring InstallerPath() {
     // Test programs live in tests/<area>/ of the build, the installer in app/.
-    return ProgramFolder() + L"..\\..\\app\\InstallVeltrano7.04d.exe";
+    return ProgramFolder() + L"..\\..\\app\\" CV_INSTALLER_FILE_NAME;
 }
 
 ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& arguments, HANDLE token) {

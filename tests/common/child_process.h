@@ -9,7 +9,8 @@
 
 namespace test {
 
-// The installer built beside the tests (app/InstallVeltrano7.04d.exe of the build).
+// The installer built beside the tests (app/InstallVeltrano7.04d.exe of the build, as the
+// release's identity names it).
 std::wstring InstallerPath();
 
 class ChildProcess {

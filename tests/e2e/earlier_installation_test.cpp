@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "release_identity.h"
 #include "support/handles.h"
 #include "support/registry.h"
 #include "tests/common/child_process.h"
@@ -121,9 +122,9 @@ TEST(EarlierInstallation, UpdateFromAnOlderVersion) {
         if (file.destination == settings || file.destination == userLibrary) continue;
         expected.File(file.destination, file.kind);
     }
-    expected.Entry(2, -1, true, menu + L"\\Veltrano 7.04d.lnk");
+    expected.Entry(2, -1, true, menu + L"\\" CV_PRODUCT_TITLE ".lnk");
     expected.Entry(3, -1, true, menu + L"\\Uninstall Veltrano.lnk");
-    expected.Entry(4, -1, true, desktop + L"\\Veltrano 7.04d.lnk");
+    expected.Entry(4, -1, true, desktop + L"\\" CV_PRODUCT_TITLE ".lnk");
     expected.Entry(5, -1, true, UninstallKeyText);
     expected.Entry(6, -1, true, L"HKEY_CLASSES_ROOT\\...");
 
@@ -153,14 +154,14 @@ TEST(EarlierInstallation, UpdateFromAnOlderVersion) {
     // The earlier links were replaced.
     EXPECT_FALSE(::PathFileExistsW(oldMenuLink.c_str()));
     EXPECT_FALSE(::PathFileExistsW(oldDesktopLink.c_str()));
-    EXPECT_TRUE(ReadLink(menu + L"\\Veltrano 7.04d.lnk"));
-    EXPECT_TRUE(ReadLink(desktop + L"\\Veltrano 7.04d.lnk"));
+    EXPECT_TRUE(ReadLink(menu + L"\\" CV_PRODUCT_TITLE ".lnk"));
+    EXPECT_TRUE(ReadLink(desktop + L"\\" CV_PRODUCT_TITLE ".lnk"));
 
     // The product was told which version it updates.
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"Veltrano.Project.7", L"RegistrationCommand"),
               L"\"" + program + L"\" /Register /Background /update=0007000300020001");
     // The earlier key was saved and rewritten: its own values stay.
-    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, UninstallKeyPath, L"DisplayName"), L"Veltrano 7.04d");
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, UninstallKeyPath, L"DisplayName"), L"" CV_PRODUCT_TITLE);
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, UninstallKeyPath, L"InstallDate"), L"20200101");
 
     // The merged log: the earlier entries that still stand, then this installation's.
@@ -201,7 +202,7 @@ TEST(EarlierInstallation, ReinstallationOfTheSameVersion) {
     EXPECT_EQ(ReadBytes(settings), "changed by the user");
 
     const std::wstring log = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall.ulog").value_or(L"");
-    EXPECT_NE(log.find(L"// Install Veltrano 7.04d -- Update (Veltrano 7.04d)\r\n"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"// Install " CV_PRODUCT_TITLE " -- Update (" CV_PRODUCT_TITLE ")\r\n"), std::wstring::npos) << log;
     EXPECT_EQ(Count(log, L":0103:1 -- " + settings + L"\r\n"), 1u) << log;
     EXPECT_EQ(Count(log, L":07ff:1 -- "), 1u) << log;
     // Every other file was replaced and recorded once.
@@ -270,7 +271,7 @@ TEST(EarlierInstallation, LogBesideTheInstallerNamesNothingItActsOn) {
     for (const auto& c : cases) {
         WriteBytes(c.victim, "the user's");
         std::wstring planted = L"// Uninstall Log File v1\r\n// ############ WARNING: Do not delete or modify this file. ############\r\n"
-                               L"// Install Veltrano 7.04d\r\n// Install Path : " + DefaultInstallFolder() +
+                               L"// Install " CV_PRODUCT_TITLE "\r\n// Install Path : " + DefaultInstallFolder() +
                                L"\r\n// Shortcut Path : " + DefaultMenuFolder() + L"\r\n// ----\r\n";
         planted += LogLine(0, c.kind, -1, true, c.logged);
         WriteBytes(downloads + L"\\Uninstall.ulog",
@@ -282,7 +283,7 @@ TEST(EarlierInstallation, LogBesideTheInstallerNamesNothingItActsOn) {
         EXPECT_EQ(ReadBytes(c.victim), "the user's") << c.what;
         const std::wstring log = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall.ulog").value_or(L"");
         EXPECT_EQ(log.find(victims), std::wstring::npos) << c.what << testing::PrintToString(log);
-        EXPECT_EQ(log.find(L"// Install Veltrano 7.04d\r\n") != std::wstring::npos, c.readAsNone) << c.what;
+        EXPECT_EQ(log.find(L"// Install " CV_PRODUCT_TITLE "\r\n") != std::wstring::npos, c.readAsNone) << c.what;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "release_identity.h"
+
 namespace e2e {
 
 namespace {
@@ -38,11 +40,11 @@ FirstInstallation::FirstInstallation(std::wstring folder, std::wstring menu, boo
         if (file.kind == cv::uninstaller) uninstaller_ = file.destination;
     }
     log_.Folders(menu_);
-    log_.Entry(2, -1, true, menu_ + L"\\Veltrano 7.04d.lnk");
+    log_.Entry(2, -1, true, menu_ + L"\\" CV_PRODUCT_TITLE ".lnk");
     log_.Entry(3, -1, true, menu_ + L"\\Uninstall Veltrano.lnk");
     if (desktopLink_) {
         log_.Folders(desktop_);
-        log_.Entry(4, -1, true, desktop_ + L"\\Veltrano 7.04d.lnk");
+        log_.Entry(4, -1, true, desktop_ + L"\\" CV_PRODUCT_TITLE ".lnk");
     }
     log_.Entry(7, -1, true, DirectXText);
     log_.Entry(5, -1, true, L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7");
@@ -66,9 +68,9 @@ void FirstInstallation::ExpectOnTheMachine() const {
         std::wstring link;
         std::wstring target;
     };
-    std::vector<Link> links = {{menu_ + L"\\Veltrano 7.04d.lnk", program_},
+    std::vector<Link> links = {{menu_ + L"\\" CV_PRODUCT_TITLE ".lnk", program_},
                                {menu_ + L"\\Uninstall Veltrano.lnk", uninstaller_}};
-    const std::wstring desktopLink = desktop_ + L"\\Veltrano 7.04d.lnk";
+    const std::wstring desktopLink = desktop_ + L"\\" CV_PRODUCT_TITLE ".lnk";
     if (desktopLink_) links.push_back({desktopLink, program_});
     else EXPECT_FALSE(::PathFileExistsW(desktopLink.c_str())) << "no desktop link was asked for";
     for (const auto& link : links) {
@@ -85,10 +87,10 @@ void FirstInstallation::ExpectOnTheMachine() const {
         DWORD type;
         std::string data;
     } values[] = {
-        {L"DisplayName", REG_SZ, StringData(L"Veltrano 7.04d")},
+        {L"DisplayName", REG_SZ, StringData(L"" CV_PRODUCT_TITLE)},
         {L"UninstallString", REG_SZ, StringData(uninstaller_)},
         {L"DisplayIcon", REG_SZ, StringData(program_ + L",0")},
-        {L"DisplayVersion", REG_SZ, StringData(L"7.4.4.1")},
+        {L"DisplayVersion", REG_SZ, StringData(L"" CV_PRODUCT_VERSION_TEXT)},
         {L"Publisher", REG_SZ, StringData(L"Corvenna")},
         {L"URLInfoAbout", REG_SZ, StringData(web)},
         {L"HelpLink", REG_SZ, StringData(web)},

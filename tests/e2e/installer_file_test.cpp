@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "release_identity.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/test_environment.h"
 #include "tests/e2e/first_installation_checks.h"
@@ -45,7 +46,7 @@ protected:
     }
 
     test::ScratchFolder downloads;
-    const std::wstring installer = downloads / L"InstallVeltrano7.04d.exe";
+    const std::wstring installer = downloads / L"" CV_INSTALLER_FILE_NAME;
     std::string other;
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "release_identity.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
 
@@ -68,7 +69,7 @@ TEST(SoftFailure, UnwritableProgramGroupFolder) {
     const HostResult run = RunSucceeding(
         {L"/language", L"1", L"/payload", VariantPayloadPath(L"programs_only"), L"/menu-folder", menu});
     EXPECT_TRUE(HasStep(run, L"Shortcuts Creation...Failed")) << run.output;
-    const std::wstring desktopLink = CommonDesktop() + L"\\Veltrano 7.04d.lnk";
+    const std::wstring desktopLink = CommonDesktop() + L"\\" CV_PRODUCT_TITLE ".lnk";
     const auto link = ReadLink(desktopLink);
     ASSERT_TRUE(link) << "no desktop link";
     EXPECT_EQ(link->target, DefaultInstallFolder() + L"\\Veltrano.exe");

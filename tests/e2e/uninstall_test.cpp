@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/uninstaller/uninstaller_ids.h"
+#include "release_identity.h"
 #include "support/handles.h"
 #include "tests/common/child_process.h"
 #include "tests/common/file_security.h"
@@ -116,6 +117,34 @@ TEST(Uninstall, GivesTheMachineBackAndKeepsTheUsersData) {
     EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
 }
 
+// The payload that a release packs from a maker's manifest, with the signed uninstaller: every
+// file lands where its placeholder says, and the uninstaller gives the machine back but for
+// the users' data.
+TEST(Uninstall, AMakersFilesFromTheirManifestInstallAndUninstall) {
+    StartDisplay();
+    const MachineState before = TakeSnapshot();
+    const std::wstring payload = VariantPayloadPath(L"makers_files");
+    const HostResult run = RunHost({L"/language", L"1", L"/payload", payload});
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+
+    const std::vector<PayloadFile> files = ReadPayloadTable(payload, DefaultInstallFolder());
+    ASSERT_EQ(files.size(), 7u);
+    std::vector<std::wstring> kept;
+    for (const PayloadFile& file : files) {
+        if (file.kind == cv::temporary) continue;
+        std::uint32_t crc = 0;
+        ASSERT_TRUE(FileCrc(file.destination, crc)) << file.destination;
+        EXPECT_EQ(crc, file.crc) << file.destination;
+        if (file.kind == cv::user_data) kept.push_back(file.destination);
+    }
+
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+    const MachineState after = TakeSnapshot();
+    const std::vector<std::wstring> differences = Differences(WithKept(before, after, kept), after);
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+    EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
+}
+
 TEST(Uninstall, AfterAnUpdateRemovesTheFilesOfBothInstallations) {
     StartDisplay();
     const MachineState before = TakeSnapshot();
@@ -201,7 +230,7 @@ TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
         }
     }
     for (const std::wstring& path : {DefaultInstallFolder() + L"\\Veltrano.exe", InstalledUninstaller(), InstalledLog(),
-                                     DefaultMenuFolder(), CommonDesktop() + L"\\Veltrano 7.04d.lnk"})
+                                     DefaultMenuFolder(), CommonDesktop() + L"\\" CV_PRODUCT_TITLE ".lnk"})
         EXPECT_FALSE(::PathFileExistsW(path.c_str())) << path;
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKeyPath));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Veltrano.Project.7"));
@@ -223,13 +252,13 @@ TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     const std::wstring uninstallerPath = InstalledUninstaller();
     test::ChildProcess uninstaller(uninstallerPath);
     const test::MessageBoxView question = test::WaitForMessageBox(uninstaller.id());
-    EXPECT_EQ(question.text, L"Do you want to remove 'Veltrano 7.04d' and all of its components?");
+    EXPECT_EQ(question.text, L"Do you want to remove '" CV_PRODUCT_TITLE "' and all of its components?");
     EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
     test::PressButton(question, IDYES);
     ASSERT_TRUE(test::WaitUntilClosed(question.window));
 
     const test::MessageBoxView end = test::WaitForMessageBox(uninstaller.id(), 120000);
-    EXPECT_EQ(end.text, L"'Veltrano 7.04d' has been removed from your computer. Your own files have been kept.");
+    EXPECT_EQ(end.text, L"'" CV_PRODUCT_TITLE "' has been removed from your computer. Your own files have been kept.");
     // The progress window owns the last message, with every step in its details.
     ASSERT_NE(end.owner, nullptr);
     wchar_t title[64] = {};

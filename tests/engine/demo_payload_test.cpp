@@ -10,6 +10,7 @@
 
 #include <map>
 
+#include "release_identity.h"
 #include "engine/extract_payload.h"
 #include "engine/resource_stream.h"
 #include "support/handles.h"
@@ -140,9 +141,9 @@ TEST_F(DemoPayload, EveryFileOfTheManifestIsExtractedWhereItsDestinationSays) {
 
 TEST_F(DemoPayload, ProductProgramCarriesItsVersionBlock) {
     const cv::version_info version = cv::version_info::from_file((Install + L"\\Veltrano.exe").c_str());
-    EXPECT_EQ(version.file_version(), 0x0007000400040001ull);
+    EXPECT_EQ(version.file_version(), std::uint64_t{CV_PRODUCT_VERSION_NUMBER});
     EXPECT_EQ(version.product_name(), L"Veltrano");
-    EXPECT_EQ(version.product_version(), L"7.04d");
+    EXPECT_EQ(version.product_version(), L"" CV_PRODUCT_LABEL);
     ASSERT_FALSE(version.translation_list().empty());
     EXPECT_EQ(version.translation_list().front(), L"040c04b0");
 }

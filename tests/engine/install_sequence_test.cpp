@@ -17,6 +17,7 @@
 #include "app/product.h"
 #include "engine/archive_format.h"
 #include "engine/install_sequence.h"
+#include "release_identity.h"
 #include "support/registry.h"
 #include "support/uninstall_key.h"
 #include "tests/common/scratch_folder.h"
@@ -144,7 +145,7 @@ TEST_F(Sequence, InstallsAndReportsEveryStep) {
     ASSERT_TRUE(cv::reg_read_string(key.get(), L"UninstallString", text));
     EXPECT_EQ(text, uninstaller);
     ASSERT_TRUE(cv::reg_read_string(key.get(), L"DisplayName", text));
-    EXPECT_EQ(text, L"Veltrano 7.04d");
+    EXPECT_EQ(text, L"" CV_PRODUCT_TITLE);
 }
 
 TEST_F(Sequence, DamagedPayloadLeavesNothing) {

@@ -10,12 +10,12 @@
 #include "engine/bzip2_pump.h"
 #include "support/handles.h"
 #include "support/imemstream.h"
-#include "tests/common/test_environment.h"
+#include "tests/common/child_process.h"
 
 namespace {
 
 TEST(InstallerPayload, ResourceHoldsTheWholeDemoArchive) {
-    const std::wstring installer = test::ProgramFolder() + L"..\\..\\app\\InstallVeltrano7.04d.exe";
+    const std::wstring installer = test::InstallerPath();
     cv::unique_module module(::LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     ASSERT_TRUE(module);
     HRSRC info = ::FindResourceW(module.get(), MAKEINTRESOURCEW(134), MAKEINTRESOURCEW(260));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes a manifest that packs the files of the given manifests COUNT times, every copy in a
-folder of its own below <InstallPath>, for the payload reader's benchmark."""
+folder of its own below <InstallPath>, for the payload reader's benchmark. A payload has one
+program and one uninstaller: later copies carry them as language libraries."""
 
 import os
 import sys
@@ -24,6 +25,8 @@ def main():
             for path, destination, kind in lines:
                 token, _, rest = destination.partition(">")
                 folder = f"<InstallPath>\\copy {copy:02d}\\{token.lstrip('<')}{rest}"
+                if copy > 1 and kind in ("program", "uninstaller"):
+                    kind = "language_library"
                 out.write(f"{path}\t{folder}\t{kind}\n")
     return 0
 

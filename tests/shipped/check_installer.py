@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Checks the shipped installer executable without running it, so without Wine.
 
-  check_installer.py <InstallVeltrano7.04d.exe> <payload.bin>
+  check_installer.py <InstallVeltrano7.04d.exe> <payload.bin> <release_identity.h> <manifest>...
 
-A 32-bit Windows GUI program (PE32, i386) whose version block, manifest, string tables and
-payload resource are the ones it ships with; the payload resource is the packed payload byte
-for byte. Prints one line per check; exit code 1 when any fails.
+A 32-bit Windows GUI program (PE32, i386), without debug information, whose version block, manifest, string tables and
+payload resource are the ones it ships with (names and versions from the release's identity); the payload resource is the packed payload byte
+for byte, with one entry for each line of the payload's manifests. Prints one line per check;
+exit code 1 when any fails.
 """
 
 import bz2
+import re
 import struct
 import sys
 import unittest
@@ -21,7 +23,6 @@ from pe_image import PeImage  # noqa: E402
 
 RT_STRING, RT_VERSION, RT_MANIFEST, RT_PAYLOAD = 6, 16, 24, 260
 PAYLOAD_NAME = 134
-PAYLOAD_ENTRIES = 71
 # The eight languages with texts of their own: Windows language id, first message of the block.
 STRING_BLOCKS = {0x040C: 1000, 0x0409: 2000, 0x0407: 3000, 0x0C0A: 4000, 0x0816: 5000, 0x0410: 6000,
                  0x041F: 9000, 0x0418: 12000}
@@ -94,8 +95,25 @@ def string_table(name, data):
     return messages
 
 
+def read_identity(path):
+    """The release identity's defines: texts without their quotes, version lists as tuples."""
+    identity = {}
+    with open(path, encoding="utf-8") as header:
+        for name, value in re.findall(r"^#define (\w+) (.+)$", header.read(), re.MULTILINE):
+            identity[name] = value[1:-1] if value.startswith('"') else value
+    return identity
+
+
+def manifest_entries(paths):
+    count = 0
+    for path in paths:
+        with open(path, encoding="utf-8") as manifest:
+            count += sum(1 for line in manifest if line.strip() and not line.lstrip().startswith("#"))
+    return count
+
+
 class ShippedInstaller(unittest.TestCase):
-    installer = payload = None
+    installer = payload = identity = manifests = None
 
     @classmethod
     def setUpClass(cls):
@@ -117,16 +135,26 @@ class ShippedInstaller(unittest.TestCase):
         self.assertTrue(self.image.characteristics & 0x0002, "an executable image")
         self.assertFalse(self.image.characteristics & 0x2000, "not a library")
 
+    def test_shipped_without_debug_information(self):
+        names = self.image.section_names
+        self.assertEqual([name for name in names if name.startswith(".debug")], [])
+        self.assertIn(".gnu_debuglink", names, "the name of its separate debug file")
+
     def test_version_block(self):
         key, versions, strings = version_block(self.only(RT_VERSION, 1))
         self.assertEqual(key, "VS_VERSION_INFO")
         self.assertEqual(versions["signature"], 0xFEEF04BD)
-        self.assertEqual(versions["file"], (2, 4, 0, 1))
-        self.assertEqual(versions["product"], (2, 4, 0, 1))
+        identity = self.identity
+        version = tuple(int(part) for part in identity["CV_INSTALLER_VERSION_TEXT"].split("."))
+        self.assertEqual(versions["file"], version)
+        self.assertEqual(versions["product"], version)
         values = strings.get("040004b0", {})
-        for name, value in (("ProductName", "Install"), ("ProductVersion", "2.04"), ("FileVersion", "2.4.0.1"),
-                            ("CompanyName", "Corvenna"), ("OriginalFilename", "InstallVeltrano7.04d.exe"),
-                            ("ApplicationId", "Veltrano7")):
+        for name, value in (("ProductName", "Install"), ("ProductVersion", identity["CV_INSTALLER_LABEL"]),
+                            ("FileVersion", identity["CV_INSTALLER_VERSION_TEXT"]),
+                            ("FileDescription", "Installeur " + identity["CV_PRODUCT_TITLE"]),
+                            ("CompanyName", identity["CV_MAKER_NAME"]),
+                            ("OriginalFilename", identity["CV_INSTALLER_FILE_NAME"]),
+                            ("ApplicationId", identity["CV_APPLICATION_ID"])):
             self.assertEqual(values.get(name), value, name)
 
     def test_manifest(self):
@@ -163,14 +191,16 @@ class ShippedInstaller(unittest.TestCase):
         archive = bz2.BZ2Decompressor()
         header = archive.decompress(embedded, 12)
         toc_end, count = struct.unpack("<QI", header)
-        self.assertEqual(count, PAYLOAD_ENTRIES)
+        self.assertEqual(count, manifest_entries(self.manifests))
         self.assertGreater(toc_end, 12)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 5:
         sys.stderr.write(__doc__)
         sys.exit(2)
-    ShippedInstaller.installer, ShippedInstaller.payload = sys.argv[1:]
+    ShippedInstaller.installer, ShippedInstaller.payload = sys.argv[1:3]
+    ShippedInstaller.identity = read_identity(sys.argv[3])
+    ShippedInstaller.manifests = sys.argv[4:]
     result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "release_identity.h"
 #include "support/error_text.h"
 #include "support/ui_hooks.h"
 #include "support/ui_language.h"
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Box, CaptionFromTheHookElseTheVersionBlock) {
     auto box = test::AnswerBox([] { cv::message_box(L"x", MB_OK); }, IDOK);
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->caption, L"Install 2.04");
+    EXPECT_EQ(box->caption, L"Install " CV_INSTALLER_LABEL);
     EXPECT_EQ(cv::default_caption(), cv::version_info::from_module().display_string());
 
     cv::ui_hooks::get().caption = [](std::wstring& caption) { caption = L"Hooked caption"; };

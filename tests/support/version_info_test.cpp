@@ -1,6 +1,7 @@
 // Version blocks: this program's own, and the fixtures' flags, languages and absences.
 #include <gtest/gtest.h>
 
+#include "release_identity.h"
 #include "support/ui_language.h"
 #include "support/version_info.h"
 #include "tests/common/test_environment.h"
@@ -18,10 +19,10 @@ protected:
 
 TEST_F(VersionInfo, OwnBlock) {
     const cv::version_info own = cv::version_info::from_module();
-    EXPECT_EQ(own.file_version(), 0x0002000400000001ULL);
-    EXPECT_EQ(own.display_string(), L"Install 2.04");
-    EXPECT_EQ(own.string_value(L"ApplicationId"), L"Veltrano7");
-    EXPECT_EQ(own.string_value(L"OriginalFilename"), L"InstallVeltrano7.04d.exe");
+    EXPECT_EQ(own.file_version(), std::uint64_t{CV_INSTALLER_VERSION_NUMBER});
+    EXPECT_EQ(own.display_string(), L"Install " CV_INSTALLER_LABEL);
+    EXPECT_EQ(own.string_value(L"ApplicationId"), L"" CV_APPLICATION_ID);
+    EXPECT_EQ(own.string_value(L"OriginalFilename"), L"" CV_INSTALLER_FILE_NAME);
     EXPECT_EQ(own.string_value(L"Missing"), L"");
     EXPECT_FALSE(own.legal_notice().empty());
     EXPECT_EQ(own.translation_list(), std::vector<std::wstring>{L"040004b0"});
@@ -32,8 +33,8 @@ TEST_F(VersionInfo, OwnBlock) {
 
 TEST_F(VersionInfo, ReleaseProgram) {
     const cv::version_info info = Fixture(L"fixture_release.exe");
-    EXPECT_EQ(info.file_version(), 0x0007000400040001ULL);
-    EXPECT_EQ(info.display_string(), L"Veltrano 7.04d");
+    EXPECT_EQ(info.file_version(), std::uint64_t{CV_PRODUCT_VERSION_NUMBER});
+    EXPECT_EQ(info.display_string(), L"" CV_PRODUCT_TITLE);
     EXPECT_EQ(info.translation_list(), std::vector<std::wstring>{L"040c04b0"});
 }
 
@@ -49,8 +50,8 @@ TEST_F(VersionInfo, PreReleaseBetaMarker) {
 
 TEST_F(VersionInfo, PrivateAndDebugFlags) {
     EXPECT_EQ(Fixture(L"fixture_private_debug.exe").display_string(),
-              L"Veltrano 7.04d \u2013 Private \u2013 Debug");
-    EXPECT_EQ(Fixture(L"fixture_masked_flags.exe").display_string(), L"Veltrano 7.04d")
+              L"" CV_PRODUCT_TITLE " \u2013 Private \u2013 Debug");
+    EXPECT_EQ(Fixture(L"fixture_masked_flags.exe").display_string(), L"" CV_PRODUCT_TITLE)
         << "flags outside the mask are not set";
 }
 
@@ -72,7 +73,7 @@ TEST_F(VersionInfo, MissingPartsGiveEmptyValues) {
 TEST_F(VersionInfo, MovedRecordKeepsItsBlock) {
     cv::version_info first = Fixture(L"fixture_release.exe");
     cv::version_info second = std::move(first);
-    EXPECT_EQ(second.display_string(), L"Veltrano 7.04d");
+    EXPECT_EQ(second.display_string(), L"" CV_PRODUCT_TITLE);
     EXPECT_EQ(first.file_version(), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include "app/install_app.h"
 #include "app/language.h"
 #include "framework/gdi.h"
+#include "release_identity.h"
 #include "resources/dialog_ids.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/window_screenshot.h"
@@ -165,16 +166,16 @@ TEST_F(ProgressPage, TheSummaryListsProductOptionsAndFolder) {
     };
     const Case cases[] = {
         {L"C:\\Apps\\Veltrano", L"C:\\Menu", false, false,
-         {L"'Veltrano 7.04d' Installation.", L"Installation Folder: C:\\Apps\\Veltrano."}},
+         {L"'" CV_PRODUCT_TITLE "' Installation.", L"Installation Folder: C:\\Apps\\Veltrano."}},
         {L"C:\\Program Files\\Corvenna\\Veltrano 7", L"C:\\Menu", false, false,
-         {L"'Veltrano 7.04d' Installation.", L"Installation Folder: \"C:\\Program Files\\Corvenna\\Veltrano 7\"."}},
+         {L"'" CV_PRODUCT_TITLE "' Installation.", L"Installation Folder: \"C:\\Program Files\\Corvenna\\Veltrano 7\"."}},
         {L"D:\\V", L"C:\\ProgramData\\Start Menu\\Programs\\Corvenna\\Veltrano 7", true, true,
-         {L"'Veltrano 7.04d' Installation.", L"Installation Folder: D:\\V.",
+         {L"'" CV_PRODUCT_TITLE "' Installation.", L"Installation Folder: D:\\V.",
           L"Creating a Shortcut in the Start Menu (Folder \"C:\\ProgramData\\Start Menu\\Programs\\Corvenna\\Veltrano "
           L"7\").",
           L"Creating a Shortcut on the Desktop."}},
         {L"D:\\V", L"C:\\Menu\\Veltrano", false, true,
-         {L"'Veltrano 7.04d' Installation.", L"Installation Folder: D:\\V.", L"Creating a Shortcut on the Desktop."}},
+         {L"'" CV_PRODUCT_TITLE "' Installation.", L"Installation Folder: D:\\V.", L"Creating a Shortcut on the Desktop."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);

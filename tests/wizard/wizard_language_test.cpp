@@ -13,6 +13,7 @@
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
+#include "release_identity.h"
 #include "resources/dialog_ids.h"
 #include "tests/common/message_box_driver.h"
 #include "tests/common/test_environment.h"
@@ -234,7 +235,7 @@ TEST_P(AboutBox, OpensFromTheSystemMenuInTheCurrentLanguage) {
     SetLanguage(GetParam());
     const std::wstring caption = FormatLocalized(msg::AboutTitle, InstallerTitle(false));
     HWND about = wizard.driver().WaitForDialog(caption, wizard.Frame());
-    EXPECT_EQ(wizard.driver().Text(about, IDC_ABOUT_VERSION), L"Install 2.04");
+    EXPECT_EQ(wizard.driver().Text(about, IDC_ABOUT_VERSION), L"Install " CV_INSTALLER_LABEL);
     EXPECT_EQ(wizard.driver().Text(about, IDOK), L"OK");
     // The version block has one language: the maker's notice reads the same in every wizard.
     EXPECT_EQ(wizard.driver().Text(about, IDC_NOTICE), L"Copyright \u00A9 2026 Corvenna. All rights reserved.");

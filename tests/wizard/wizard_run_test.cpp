@@ -12,6 +12,8 @@
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
+#include "fixture_versions.h"
+#include "release_identity.h"
 #include "resources/dialog_ids.h"
 #include "support/registry.h"
 #include "tests/common/message_box_driver.h"
@@ -184,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Wizard, Leaving,
                              CancelCase{"CloseBoxOnTheStartPage", nullptr, 0, true, Way::closeBox},
                              CancelCase{"SameVersionStartPage", L"fixture_release.exe", 0, false, Way::thirdButton},
                              CancelCase{"SameVersionMethodPage", L"fixture_release.exe", 1, true, Way::thirdButton},
-                             CancelCase{"NewerVersionStartPage", L"fixture_v8_0_0_0.exe", 0, false, Way::thirdButton},
-                             CancelCase{"NewerVersionCloseBox", L"fixture_v8_0_0_0.exe", 0, false, Way::closeBox}),
+                             CancelCase{"NewerVersionStartPage", L"fixture_next_major.exe", 0, false, Way::thirdButton},
+                             CancelCase{"NewerVersionCloseBox", L"fixture_next_major.exe", 0, false, Way::closeBox}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A box asked after German was chosen on the start page speaks German, caption included.
@@ -196,7 +198,7 @@ TEST_F(Wizard, BoxesSpeakTheLanguageChosenOnTheStartPage) {
     wizard.Press(IDOK, Page::method);
     wizard.driver().Press(wizard.Frame(), IDCANCEL);
     const test::MessageBoxView box = test::WaitForMessageBox(wizard.process().id());
-    EXPECT_EQ(box.caption, L"Installationsprogramm \u2013 Veltrano 7.04d");
+    EXPECT_EQ(box.caption, L"Installationsprogramm \u2013 " CV_PRODUCT_TITLE);
     EXPECT_EQ(box.text, L"Die Installation ist nicht abgeschlossen.\r\n\r\nM\u00F6chten Sie die Installation "
                         L"trotzdem beenden?");
     test::PressButton(box, IDYES);
@@ -222,7 +224,7 @@ TEST_P(StartPage, TellsWhatThisRunWillDo) {
     const WizardSession wizard;
     EXPECT_EQ(wizard.PageText(IDC_INFORMATION), GetParam().information);
     EXPECT_EQ(wizard.PageText(IDC_STATUS), GetParam().status);
-    EXPECT_EQ(wizard.PageText(IDC_NOTICE), L"'Veltrano 7.04d' is protected by copyright law and international "
+    EXPECT_EQ(wizard.PageText(IDC_NOTICE), L"'" CV_PRODUCT_TITLE "' is protected by copyright law and international "
                                            L"treaties. \u00A9 Corvenna. All rights reserved.");
     EXPECT_EQ(wizard.PageText(IDC_LANGUAGE_LABEL), L"Select Installation Langage");
     EXPECT_EQ(wizard.FrameEnabled(IDOK), GetParam().next == IDOK);
@@ -239,17 +241,17 @@ TEST_P(StartPage, TellsWhatThisRunWillDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wizard, StartPage,
-    ::testing::Values(StartCase{"NothingInstalled", nullptr, L"'Veltrano 7.04d' Installation.",
+    ::testing::Values(StartCase{"NothingInstalled", nullptr, L"'" CV_PRODUCT_TITLE "' Installation.",
                                 L"Click on 'Next' to continue.", IDOK},
                       StartCase{"SameVersion", L"fixture_release.exe",
-                                L"'Veltrano 7.04d' is already installed.\r\nDo you confirm Reinstallation ?",
+                                L"'" CV_PRODUCT_TITLE "' is already installed.\r\nDo you confirm Reinstallation ?",
                                 L"Click on 'Next' to continue or on 'Cancel' to exit Installation.", IDOK},
-                      StartCase{"OlderVersion", L"fixture_v7_4_3_9.exe",
-                                L"Update from 'Veltrano 7.04c' to 'Veltrano 7.04d'.", L"Click on 'Next' to continue.",
+                      StartCase{"OlderVersion", L"fixture_earlier_build.exe",
+                                L"Update from '" CV_FIXTURE_EARLIER_BUILD_TITLE "' to '" CV_PRODUCT_TITLE "'.", L"Click on 'Next' to continue.",
                                 IDOK},
-                      StartCase{"NewerVersion", L"fixture_v8_0_0_0.exe",
-                                L"'Veltrano 7.04d' Installation.\r\nA more recent Version (Veltrano 8.00) is "
-                                L"already installed.",
+                      StartCase{"NewerVersion", L"fixture_next_major.exe",
+                                L"'" CV_PRODUCT_TITLE "' Installation.\r\nA more recent Version (" CV_FIXTURE_NEXT_MAJOR_TITLE
+                                ") is already installed.",
                                 L"Click on 'Cancel' to exit Installation.", IDCANCEL}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -287,7 +289,7 @@ TEST_P(FolderPage, ShowsTheFolderToInstallInto) {
 
 INSTANTIATE_TEST_SUITE_P(Wizard, FolderPage,
                          ::testing::Values(FolderCase{"NothingInstalled", nullptr, true},
-                                           FolderCase{"OlderVersion", L"fixture_v7_4_3_9.exe", false},
+                                           FolderCase{"OlderVersion", L"fixture_earlier_build.exe", false},
                                            FolderCase{"SameVersion", L"fixture_release.exe", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -18,7 +18,7 @@ bench=$build/bench
 mkdir -p "$bench"
 . tools/bench/wine-session.sh
 bin=$build/tests/bin
-declare -A program=([w]="$(windows "$build/app/InstallVeltrano7.04d.exe")" [e]="$(windows "$bin/empty_dialog.exe")")
+declare -A program=([w]="$(windows "$(tools/installer-file.sh "$build")")" [e]="$(windows "$bin/empty_dialog.exe")")
 
 results=$bench/wizard-results.txt
 : >"$results"
