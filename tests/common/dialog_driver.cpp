@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/handles.h"
+#include "tests/common/window_text.h"
 
 namespace test {
 
@@ -19,13 +20,6 @@ std::wstring ClassName(HWND window) {
     wchar_t name[64] = {};
     ::GetClassNameW(window, name, 64);
     return name;
-}
-
-std::wstring TextOf(HWND window) {
-    // WM_GETTEXT crosses to the user-interface thread and waits for it.
-    wchar_t text[4096] = {};
-    ::SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
-    return text;
 }
 
 BOOL CALLBACK CollectDialog(HWND window, LPARAM found) {
@@ -153,7 +147,7 @@ HWND DialogDriver::WaitForDialog(const std::wstring& caption, HWND other, DWORD 
     const DWORD start = ::GetTickCount();
     do {
         for (HWND window : ThreadDialogs(m_uiThread)) {
-            if (window != other && ::IsWindowVisible(window) && (caption.empty() || TextOf(window) == caption))
+            if (window != other && ::IsWindowVisible(window) && (caption.empty() || WindowText(window) == caption))
                 return window;
         }
         ::Sleep(20);
@@ -188,9 +182,9 @@ void DialogDriver::PressKey(UINT virtualKey) const {
     ::PostMessageW(target, WM_KEYUP, virtualKey, scan | 1 | (1u << 30) | (1u << 31));
 }
 
-std::wstring DialogDriver::Text(HWND dialog, int id) const { return TextOf(Item(dialog, id)); }
+std::wstring DialogDriver::Text(HWND dialog, int id) const { return WindowText(Item(dialog, id)); }
 
-std::wstring DialogDriver::Text(HWND control) const { return TextOf(control); }
+std::wstring DialogDriver::Text(HWND control) const { return WindowText(control); }
 
 void DialogDriver::SetText(HWND dialog, int id, const std::wstring& text) const { SetText(Item(dialog, id), text); }
 
@@ -204,7 +198,7 @@ void DialogDriver::WaitForText(HWND dialog, int id, const std::wstring& text, DW
 
 void DialogDriver::WaitForText(HWND control, const std::wstring& text, DWORD timeoutMs) const {
     const DWORD start = ::GetTickCount();
-    for (std::wstring shown = TextOf(control); shown != text; shown = TextOf(control)) {
+    for (std::wstring shown = WindowText(control); shown != text; shown = WindowText(control)) {
         if (::GetTickCount() - start >= timeoutMs)
             throw std::runtime_error("the control shows \"" + Utf8(shown) + "\", not \"" + Utf8(text) + "\"");
         ::Sleep(20);

@@ -8,6 +8,7 @@
 #include "demo/uninstaller/uninstaller_ids.h"
 #include "tests/common/child_process.h"
 #include "tests/common/message_box_driver.h"
+#include "tests/common/window_text.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
 
@@ -18,14 +19,6 @@ namespace {
 // The removal of every file of the product, the product's own unregistration included.
 constexpr DWORD RemovalTimeoutMs = 120000;
 constexpr DWORD CopyTimeoutMs = 30000;
-
-// A control of another process answers only the message itself.
-std::wstring ControlText(HWND control) {
-    std::wstring text(static_cast<size_t>(::SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(
-        ::SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-    return text;
-}
 
 // The copy that deletes the uninstaller's file runs from a folder of its own in the temporary
 // folder, and both go when it ends.
@@ -55,8 +48,8 @@ UninstallerWalk WalkThroughUninstaller(const std::wstring& uninstaller, const Sa
     ::GetWindowRect(end.owner, &window);
     ::SetWindowPos(end.window, nullptr, window.left, window.bottom + 8, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    walk.status = ControlText(::GetDlgItem(end.owner, IDC_UNINSTALL_STATUS));
-    walk.details = e2e::Lines(ControlText(::GetDlgItem(end.owner, IDC_UNINSTALL_DETAILS)));
+    walk.status = test::WindowText(::GetDlgItem(end.owner, IDC_UNINSTALL_STATUS));
+    walk.details = e2e::Lines(test::WindowText(::GetDlgItem(end.owner, IDC_UNINSTALL_DETAILS)));
     save(end.owner, L"uninstall_2_progress");
     walk.end = end.text;
     save(end.window, L"uninstall_3_end");

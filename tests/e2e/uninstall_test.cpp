@@ -22,6 +22,7 @@
 #include "tests/common/restricted_token.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/window_screenshot.h"
+#include "tests/common/window_text.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
 #include "tests/e2e/machine_state.h"
@@ -239,13 +240,7 @@ TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
 
 // The details of the uninstaller's progress window. A control of another process answers
 // only the message itself.
-std::wstring DetailsText(HWND progress) {
-    const HWND details = ::GetDlgItem(progress, IDC_UNINSTALL_DETAILS);
-    std::wstring text(static_cast<size_t>(::SendMessageW(details, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(
-        ::SendMessageW(details, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-    return text;
-}
+std::wstring DetailsText(HWND progress) { return test::WindowText(::GetDlgItem(progress, IDC_UNINSTALL_DETAILS)); }
 
 TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     Install();
