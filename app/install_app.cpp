@@ -12,6 +12,7 @@
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
+#include "engine/payload_check.h"
 #include "framework/message_box.h"
 #include "records/earlier_log.h"
 #include "records/log_confinement.h"
@@ -75,6 +76,7 @@ CInstallApp& InstallApp() { return *static_cast<CInstallApp*>(AfxGetApp()); }
 BOOL CInstallApp::InitInstance() {
     try {
         if (!RunStartupChecks()) return FALSE;
+        StartPayloadCheck();
         DetectEarlierInstallation(InstalledProgramPath());
         SetDefaultFolders();
         createMenuShortcut = 1;
@@ -87,6 +89,15 @@ BOOL CInstallApp::InitInstance() {
         cv::show_error(static_cast<DWORD>(E_FAIL));
     }
     return FALSE;
+}
+
+void CInstallApp::StartPayloadCheck() {
+    try {
+        payloadCheck = std::make_shared<cv::payload_check>(cv::open_payload(installerFile.get()));
+    } catch (const std::exception&) {
+        // The installation checks the payload itself then.
+        payloadCheck.reset();
+    }
 }
 
 void CInstallApp::RunWizard() {

@@ -34,6 +34,8 @@ public:
     void SetDefaultFolders();
     // Names the application by the installer title with the product, in the current language.
     void UpdateAppName() { SetAppName(InstallerTitle(true)); }
+    // Starts checking the payload in the background, while the user reads the wizard's pages.
+    void StartPayloadCheck();
 
 private:
     bool RunStartupChecks();

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "engine/bzip2_memory.h"
 #include "engine/compress_error.h"
 
 namespace cv {
@@ -13,7 +14,7 @@ namespace {
 
 class bzip2_decompressor {
 public:
-    bzip2_decompressor() { start(); }
+    explicit bzip2_decompressor(bzip2_memory& memory) : memory_(memory) { start(); }
     ~bzip2_decompressor() { BZ2_bzDecompressEnd(&stream_); }
     bzip2_decompressor(const bzip2_decompressor&) = delete;
     bzip2_decompressor& operator=(const bzip2_decompressor&) = delete;
@@ -42,12 +43,14 @@ public:
 private:
     void start() {
         stream_ = bz_stream{};
+        memory_.serve(stream_);
         // Normal mode: the small-memory mode would be several times slower.
         const int result = BZ2_bzDecompressInit(&stream_, 0, 0);
         if (result == BZ_MEM_ERROR) throw std::bad_alloc();
         if (result != BZ_OK) throw_compress(compress_errc::bzip2);
     }
 
+    bzip2_memory& memory_;
     bz_stream stream_{};
 };
 
@@ -64,7 +67,8 @@ void offer(const byte_consumer& consume, const char* data, std::size_t size) {
 std::uint64_t pump_bzip2(std::istream& source, const byte_consumer& consume) {
     // A failed stream is what a missing resource gives: nothing to read is not an empty payload.
     if (!source.good()) throw std::ios_base::failure("the payload stream cannot be read");
-    bzip2_decompressor decompressor;
+    bzip2_memory memory;
+    bzip2_decompressor decompressor(memory);
     bz_stream& stream = decompressor.stream();
     char input[pump_block_size];
     char output[pump_block_size];

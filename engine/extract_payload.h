@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/notification.h"
+#include "engine/payload.h"
 
 namespace cv {
 
@@ -13,5 +14,12 @@ namespace cv {
 // leaves the function.
 bool extract_payload(std::istream& source, const std::wstring& installFolder, const std::wstring& sample_path,
                      const std::wstring& temporary_path, const extract_callback& callback);
+
+// The same for a payload whose blocks may be decompressed on workers threads (cv::pump_payload);
+// the files are still written and verified one after another on the calling thread, which wait
+// serves while the next bytes are not ready.
+bool extract_payload(payload& source, unsigned workers, const ready_wait& wait, const std::wstring& installFolder,
+                     const std::wstring& sample_path, const std::wstring& temporary_path,
+                     const extract_callback& callback);
 
 }  // namespace cv

@@ -4,14 +4,14 @@
 
 #include <shlwapi.h>
 
-#include <exception>
+#include <optional>
 #include <type_traits>
 
 #include "app/language.h"
 #include "app/message_ids.h"
-#include "engine/bzip2_pump.h"
 #include "engine/compress_error.h"
 #include "engine/failure_text.h"
+#include "engine/payload_check.h"
 #include "support/open_in_place.h"
 #include "support/paths.h"
 #include "support/security.h"
@@ -62,29 +62,36 @@ result CExtractionHandlers::OnStarted() {
     progress_.Status(text);
     progress_.Details(text);
 
-    // Decompress everything once before the first file is touched: a damaged payload must
-    // fail here, not half way through the installation.
-    bool good = false;
-    try {
-        // The pass takes seconds: the window is still served at the extraction's pace.
-        cv::pump_bzip2(payload_, [this](const char*, std::size_t size) {
-            if (pumpPace_.Due()) {
-                progress_.PumpMessages();
-                pumpPace_.Kept();
-            }
-            return size;
-        });
-        payload_.clear(payload_.rdstate() & ~(std::ios::eofbit | std::ios::failbit));
-        good = payload_.good() && payload_.peek() == std::char_traits<char>::eof();
-    } catch (const std::exception&) {
-        good = false;
+    // The whole payload is checked before the first file is touched: a damaged payload must
+    // fail here, not half way through the installation. The check that started with the
+    // program serves when it read this very payload; it has usually ended by now.
+    std::optional<cv::payload_check> own;
+    cv::payload_check* check = context_.payloadCheck.get();
+    if (!check || !payload_.identity || check->identity() != payload_.identity) {
+        own.emplace(payload_);
+        check = &*own;
     }
-    if (!good) cv::throw_compress(cv::compress_errc::unknown);
+    // This thread decompresses blocks beside the check's while any are left, a block at a time.
+    while (::WaitForSingleObject(check->done(), 0) != WAIT_OBJECT_0) {
+        if (!check->help()) {
+            WaitServing(check->done());
+        } else if (pumpPace_.Due()) {
+            progress_.PumpMessages();
+            pumpPace_.Kept();
+        }
+    }
+    if (!check->good()) cv::throw_compress(cv::compress_errc::unknown);
 
-    payload_.clear();
-    payload_.seekg(0);
     progress_.StepResult(true);
     return result::proceed;
+}
+
+void CExtractionHandlers::WaitServing(HANDLE ready) {
+    const auto period = static_cast<DWORD>(PumpPeriod.count());
+    if (::MsgWaitForMultipleObjects(1, &ready, FALSE, period, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        progress_.PumpMessages();
+        pumpPace_.Kept();
+    }
 }
 
 result CExtractionHandlers::OnEntryBegin(const cv::archive_entry& entry) {

@@ -2,8 +2,9 @@
 // of the payload, and the progress fed during the extraction.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "engine/install_progress.h"
 #include "engine/notification.h"
 #include "engine/pace.h"
+#include "engine/payload.h"
 #include "engine/temp_files.h"
 
 // What the extraction leaves to the later steps: where the program and the uninstaller went.
@@ -28,7 +30,7 @@ public:
     static constexpr std::chrono::milliseconds DetailsPeriod{200};
     static constexpr std::chrono::milliseconds PumpPeriod{20};
 
-    CExtractionHandlers(InstallContext& context, InstallProgress& progress, std::istream& payload,
+    CExtractionHandlers(InstallContext& context, InstallProgress& progress, cv::payload& payload,
                         ExtractedPrograms& programs, TempFolder& tempFolder)
         : context_(context),
           progress_(progress),
@@ -50,10 +52,14 @@ public:
     cv::notification::result OnFinished(std::uint64_t read, std::uint64_t total);
     cv::notification::result OnError(const std::error_code& code, const std::wstring& path);
 
+    // Serves the window until ready is set, or at most one pump period: while the payload's
+    // check or its workers run, the window goes on answering.
+    void WaitServing(HANDLE ready);
+
 private:
     InstallContext& context_;
     InstallProgress& progress_;
-    std::istream& payload_;
+    cv::payload& payload_;
     ExtractedPrograms& programs_;
     TempFolder& tempFolder_;
     Pace detailsPace_;

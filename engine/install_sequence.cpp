@@ -14,11 +14,9 @@
 #include "app/product.h"
 #include "engine/extract_payload.h"
 #include "engine/failure_text.h"
-#include "engine/resource_stream.h"
 #include "engine/temp_files.h"
 #include "framework/wait_cursor.h"
 #include "records/rollback_guard.h"
-#include "resources/resource_ids.h"
 #include "support/paths.h"
 
 namespace {
@@ -57,9 +55,9 @@ std::wstring LogPathBeside(const std::wstring& uninstallerPath) {
 InstallSequence::InstallSequence(InstallContext& context, InstallProgress& progress, PayloadSource payloadSource)
     : m_context(context), m_progress(progress), m_payloadSource(std::move(payloadSource)) {}
 
-std::unique_ptr<std::istream> InstallSequence::OpenPayload() const {
+cv::payload InstallSequence::OpenPayload() const {
     if (m_payloadSource) return m_payloadSource();
-    return cv::open_resource_stream(RT_PAYLOAD, IDR_PAYLOAD, m_context.installerFile.get());
+    return cv::open_payload(m_context.installerFile.get());
 }
 
 bool InstallSequence::PreparationFailed(DWORD error, const wchar_t* call) {
@@ -120,9 +118,10 @@ bool InstallSequence::Install() {
     const StagingScope staging(log, tempFolder.path());
     RollbackGuard undo(log);
     m_progress.Percent(0);
-    const std::unique_ptr<std::istream> payload = OpenPayload();
-    CExtractionHandlers handlers(m_context, m_progress, *payload, m_programs, tempFolder);
-    if (!cv::extract_payload(*payload, m_context.installFolder, samplesFolder, tempFolder.path(),
+    cv::payload payload = OpenPayload();
+    CExtractionHandlers handlers(m_context, m_progress, payload, m_programs, tempFolder);
+    if (!cv::extract_payload(payload, m_context.decodeWorkers, [&handlers](HANDLE ready) { handlers.WaitServing(ready); },
+                             m_context.installFolder, samplesFolder, tempFolder.path(),
                              [&handlers](const cv::notification& event) { return handlers(event); })) {
         return false;
     }

@@ -3,16 +3,16 @@
 #pragma once
 
 #include <functional>
-#include <istream>
 #include <memory>
 #include <string>
 
 #include "app/install_context.h"
 #include "engine/extraction_handlers.h"
 #include "engine/install_progress.h"
+#include "engine/payload.h"
 
 // Where the sequence reads the payload from; empty: the executable's payload resource.
-using PayloadSource = std::function<std::unique_ptr<std::istream>()>;
+using PayloadSource = std::function<cv::payload()>;
 
 class InstallSequence {
 public:
@@ -26,7 +26,7 @@ private:
     // The steps in their order; may throw, and every throw after the extraction started
     // rolls back.
     bool Install();
-    std::unique_ptr<std::istream> OpenPayload() const;
+    cv::payload OpenPayload() const;
     // Message 1121 with the failed call's code and name, for a run that cannot start; false.
     bool PreparationFailed(DWORD error, const wchar_t* call);
     // The steps after the extraction; each reports its own result and never stops the run.

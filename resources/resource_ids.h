@@ -4,6 +4,8 @@
 #define IDI_APPLICATION_ICON 128
 #define RT_PAYLOAD 260
 #define IDR_PAYLOAD 134
+// Where the payload's bzip2 blocks start, so that they can be decompressed apart.
+#define IDR_PAYLOAD_BLOCKS 135
 
 // National flags of the languages, 18 by 12 pixels; 159 is not used.
 #define IDI_FLAG_GERMAN 141

@@ -51,7 +51,11 @@ public:
 };
 
 PayloadSource PayloadOf(const std::string& bytes) {
-    return [bytes] { return std::make_unique<std::istringstream>(bytes, std::ios::in | std::ios::binary); };
+    return [bytes] {
+        cv::payload source;
+        source.stream = std::make_unique<std::istringstream>(bytes, std::ios::in | std::ios::binary);
+        return source;
+    };
 }
 
 std::string ProgramsArchive() {

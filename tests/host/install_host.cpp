@@ -2,8 +2,11 @@
 // context built the way start-up builds it, the progress page in a real window, one Install().
 //
 //   install_host [/folder <path>] [/menu-folder <path>] [/no-menu] [/no-desktop]
-//                [/language <code>] [/payload <file>] [/hold]
+//                [/language <code>] [/payload <file> [/blocks <file>]] [/workers <n>] [/hold]
 //
+// /blocks gives the payload file's block index; /workers the number of threads that decompress
+// blocks (1: the payload is read as one stream). Without /payload the embedded payload's check
+// starts with the host, as it starts with the installer.
 // With /hold, once start-up is done it sets the event "e2e_host_held" and waits for the event
 // "e2e_host_go" (at most two minutes) before it installs, so that a test can act in between.
 //
@@ -14,8 +17,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/install_app.h"
@@ -35,6 +40,8 @@ struct Options {
     bool desktop = true;
     std::optional<int> language;
     std::optional<std::wstring> payload;
+    std::optional<std::wstring> blocks;
+    std::optional<unsigned> workers;
     bool hold = false;
 };
 
@@ -48,6 +55,8 @@ bool Parse(int count, wchar_t** arguments, Options& options) {
         else if (argument == L"/no-desktop") options.desktop = false;
         else if (argument == L"/language" && hasValue) options.language = _wtoi(arguments[++i]);
         else if (argument == L"/payload" && hasValue) options.payload = arguments[++i];
+        else if (argument == L"/blocks" && hasValue) options.blocks = arguments[++i];
+        else if (argument == L"/workers" && hasValue) options.workers = static_cast<unsigned>(_wtoi(arguments[++i]));
         else if (argument == L"/hold") options.hold = true;
         else return false;
     }
@@ -81,6 +90,29 @@ unique_window CreateFrame() {
                                            frameClass.hInstance, nullptr));
 }
 
+std::string FileBytes(const std::wstring& path) {
+    std::ifstream file(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A payload file, with the blocks of its index file when one is given.
+cv::payload PayloadFile(const std::wstring& file, const std::optional<std::wstring>& indexFile) {
+    cv::payload source;
+    source.stream = std::make_unique<std::ifstream>(file.c_str(), std::ios::binary);
+    if (!indexFile) return source;
+    cv::unique_file opened(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size = {};
+    const std::string index = FileBytes(*indexFile);
+    std::optional<cv::block_index> blocks;
+    if (opened && ::GetFileSizeEx(opened.get(), &size))
+        blocks = cv::read_block_index(index.data(), index.size(), static_cast<std::uint64_t>(size.QuadPart));
+    // A run asked to read blocks must not quietly read the stream instead.
+    if (!blocks) throw std::runtime_error("the block index does not fit the payload");
+    source.blocks = cv::payload_blocks{
+            cv::file_payload_reader(std::move(opened), 0, static_cast<std::uint64_t>(size.QuadPart)), std::move(*blocks)};
+    return source;
+}
+
 class CHostApp : public CInstallApp {
 public:
     BOOL InitInstance() override {
@@ -90,7 +122,7 @@ public:
         Options options;
         if (!arguments || !Parse(count, arguments.get(), options)) {
             Print(L"usage: install_host [/folder p] [/menu-folder p] [/no-menu] [/no-desktop] [/language n] "
-                  L"[/payload file] [/hold]\n");
+                  L"[/payload file [/blocks file]] [/workers n] [/hold]\n");
             exitCode = 2;
             return FALSE;
         }
@@ -106,11 +138,11 @@ public:
 
         const unique_window frame = CreateFrame();
         CDlgInstall page(*this);
+        if (options.workers) decodeWorkers = *options.workers;
         if (options.payload) {
-            const std::wstring file = *options.payload;
-            page.SetPayloadSource([file] {
-                return std::unique_ptr<std::istream>(new std::ifstream(file.c_str(), std::ios::binary));
-            });
+            page.SetPayloadSource([file = *options.payload, blocks = options.blocks] { return PayloadFile(file, blocks); });
+        } else {
+            StartPayloadCheck();
         }
         if (!frame || !page.Create(frame.get())) {
             Print(L"install_host: the progress page cannot be created\n");

@@ -4,7 +4,8 @@
 # its last lines hold the extraction pass against the verification pass and the memory figures
 # against their targets.
 # The traces slow the run a little; the benchmark itself (run-install-benchmark.sh) runs without.
-#   tools/bench/profile-install-phases.sh      (after run-install-benchmark.sh has built its folder)
+#   tools/bench/profile-install-phases.sh [host arguments]   (after run-install-benchmark.sh has built
+#                                                            its folder)
 set -euo pipefail
 
 cd "$(dirname "$0")/../.."
@@ -17,7 +18,7 @@ mkdir -p "$build/bench"
 
 . tools/bench/wine-session.sh
 WINEDEBUG=+timestamp,+loaddll,+progress,+edit CV_FRESH_PREFIX=1 tools/wine-run.sh \
-  "$(windows "$bin/measure_process.exe")" "$(windows "$bin/install_host.exe")" >/dev/null 2>"$trace" || true
+  "$(windows "$bin/measure_process.exe")" "$(windows "$bin/install_host.exe")" "$@" >/dev/null 2>"$trace" || true
 echo "load: $(uptime)"
 
 python3 - "$trace" <<'PY'

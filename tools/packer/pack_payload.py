@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Packs the files that manifests name into the installer's payload: a bzip2 stream of the archive.
 
+Beside the payload (payload.bin) it writes the index of the stream's blocks (payload.blocks), with
+which the installer decompresses the blocks on several threads.
+
 Manifest: one entry a line, three fields separated by tabs: source file, destination folder
 (beginning with a placeholder such as <InstallPath>), kind (language_library, program,
 uninstaller, user_data, sample, temporary). Blank lines and lines starting with '#' are skipped.
@@ -22,6 +25,9 @@ import os
 import struct
 import sys
 import zlib
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import bzip2_blocks  # noqa: E402
 
 KINDS = {
     "language_library": 0,
@@ -185,24 +191,40 @@ def recorded_source(path, root, base):
     return os.path.relpath(path, root if below_root else base).replace("/", "\\")
 
 
-def pack(entries, output):
+def archive_chunks(entries):
+    """The archive's bytes in pieces: the header and table of contents, then every body."""
     records = []
     for entry in entries:
         records.append(utf16(entry.recorded) + utf16(entry.destination)
                        + struct.pack("<IQI", entry.kind, os.path.getsize(entry.source), file_crc(entry.source)))
     toc_end = 12 + sum(len(record) for record in records)
+    yield struct.pack("<QI", toc_end, len(records)) + b"".join(records)
+    for entry in entries:
+        with open(entry.source, "rb") as body:
+            while chunk := body.read(BLOCK):
+                yield chunk
+
+
+def pack(entries, output, index):
+    """Writes the payload and, beside it, the index of its blocks, checked against the archive."""
     compressor = bz2.BZ2Compressor(BLOCK_SIZE_100K)
-    length = toc_end
+    length = 0
+    toc_end = None
     with open(output + ".tmp", "wb") as out:
-        out.write(compressor.compress(struct.pack("<QI", toc_end, len(records)) + b"".join(records)))
-        for entry in entries:
-            with open(entry.source, "rb") as body:
-                while chunk := body.read(BLOCK):
-                    length += len(chunk)
-                    out.write(compressor.compress(chunk))
+        for chunk in archive_chunks(entries):
+            toc_end = toc_end or len(chunk)
+            length += len(chunk)
+            out.write(compressor.compress(chunk))
         out.write(compressor.flush())
+    with open(output + ".tmp", "rb") as packed:
+        data = packed.read()
+    offsets = bzip2_blocks.block_offsets(data)
+    bzip2_blocks.check_offsets(data, offsets, archive_chunks(entries))
+    with open(index + ".tmp", "wb") as out:
+        out.write(bzip2_blocks.index_bytes(offsets))
     os.replace(output + ".tmp", output)
-    return toc_end, length
+    os.replace(index + ".tmp", index)
+    return toc_end, length, len(offsets) - 1
 
 
 def main():
@@ -217,9 +239,14 @@ def main():
     except (ManifestError, OSError, UnicodeDecodeError) as error:
         print(f"pack_payload: {error}", file=sys.stderr)
         return 1
-    toc_end, length = pack(entries, args.output)
+    index = os.path.splitext(args.output)[0] + ".blocks"
+    try:
+        toc_end, length, blocks = pack(entries, args.output, index)
+    except ValueError as error:
+        print(f"pack_payload: the payload's blocks cannot be indexed: {error}", file=sys.stderr)
+        return 1
     print(f"pack_payload: {len(entries)} entries, table {toc_end} bytes, archive {length} bytes, "
-          f"payload {os.path.getsize(args.output)} bytes")
+          f"payload {os.path.getsize(args.output)} bytes in {blocks} blocks")
     return 0
 
 

@@ -3,6 +3,7 @@
 
 import bz2
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -10,6 +11,7 @@ import unittest
 import zlib
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
+import bzip2_blocks  # noqa: E402
 from payload_archive import read_table  # noqa: E402
 
 PACKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pack_payload.py")
@@ -83,6 +85,20 @@ class Packer(unittest.TestCase):
             self.assertEqual(crc, zlib.crc32(body))
             offset += size
         self.assertEqual(offset, len(archive))
+
+    def test_indexes_every_block_so_that_each_decompresses_alone(self):
+        compressed = self.packed("files/big.bin\t<InstallPath>\tlanguage_library")
+        with open(os.path.join(self.root, "payload.blocks"), "rb") as index:
+            data = index.read()
+        count = struct.unpack_from("<I", data)[0]
+        offsets = struct.unpack_from(f"<{count}Q", data, 4)
+        self.assertEqual(len(data), 4 + 8 * count)
+        self.assertGreater(count - 1, 10, "the payload should span many blocks")
+        self.assertEqual(offsets[0], 32)
+        self.assertEqual((offsets[-1] + 80 + 7) // 8, len(compressed))
+        blocks = [bz2.decompress(bzip2_blocks.block_stream(compressed, start, end))
+                  for start, end in zip(offsets, offsets[1:])]
+        self.assertEqual(b"".join(blocks), bz2.decompress(compressed))
 
     def test_packs_the_same_bytes_twice(self):
         line = "files/big.bin\t<InstallPath>\tlanguage_library"
