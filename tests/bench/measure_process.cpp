@@ -85,7 +85,7 @@ double LongestGap(DWORD process, const std::atomic<bool>& stop) {
         if (::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, ProbeTimeout, &answer)) {
             longest = std::max(longest, Now() - asked);
             waiting = false;
-        } else if (::IsWindow(window)) {
+        } else if (::GetLastError() == ERROR_TIMEOUT && ::IsWindow(window)) {
             waiting = true;
         } else {
             window = nullptr;
