@@ -16,7 +16,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/language.h"
+#include "app/message_ids.h"
 #include "resources/dialog_ids.h"
+#include "tests/bench/seconds_now.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {
@@ -24,39 +27,41 @@ namespace {
 // How long the user looks at the page before clicking Install.
 constexpr DWORD ReadingMs = 3000;
 constexpr DWORD PollPeriod = 5;  // milliseconds
-// The status line's text while a file is written, in the English the benchmark runs in.
-const std::wstring CopyingText = L"Copying File";
 
-double Now() {
-    LARGE_INTEGER count, frequency;
-    ::QueryPerformanceCounter(&count);
-    ::QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+// What the status line starts with while a file is written.
+std::wstring CopyingText() {
+    const std::wstring message = LoadLocalizedString(msg::CopyingFile);
+    return message.substr(0, message.find(L"%1"));
 }
 
 }  // namespace
 
 int wmain() {
     try {
+        // The installer speaks the user's language, which the benchmark runs as English.
+        SetLanguage(English);
+        const std::wstring copyingText = CopyingText();
         const test::WizardSession wizard;
         wizard.Press(IDOK, test::Page::method);
         wizard.Press(IDOK, test::Page::progress);
+        if (wizard.FrameText(IDOK) != LoadLocalizedString(msg::Install))
+            throw std::runtime_error("the progress page's button does not read Install in English");
         HWND status = ::GetDlgItem(wizard.PageWindow(test::Page::progress), IDC_STATUS);
         ::Sleep(ReadingMs);
 
         std::optional<double> copying;
-        const double clicked = Now();
+        const double clicked = bench::SecondsNow();
         const bool installed = wizard.Install([&] {
             // Until the first file is written or the installation ended without one.
             while (!wizard.FrameEnabled(IDCANCEL)) {
-                if (wizard.driver().Text(status).rfind(CopyingText, 0) == 0) {
-                    copying = Now();
+                if (wizard.driver().Text(status).rfind(copyingText, 0) == 0) {
+                    copying = bench::SecondsNow();
                     return;
                 }
                 ::Sleep(PollPeriod);
             }
         });
-        const double ended = Now();
+        const double ended = bench::SecondsNow();
         if (!installed) {
             std::fwprintf(stderr, L"click_to_exit: the installation failed: %ls\n", wizard.driver().Text(status).c_str());
             return 1;

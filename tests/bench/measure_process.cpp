@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "support/handles.h"
+#include "tests/bench/seconds_now.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ const wchar_t* ChildCommandLine() {
     if (quoted && *line) ++line;
     while (*line == L' ' || *line == L'\t') ++line;
     return line;
-}
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    ::QueryPerformanceCounter(&count);
-    ::QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 struct WindowSearch {
@@ -80,10 +74,10 @@ double LongestGap(DWORD process, const std::atomic<bool>& stop) {
     bool waiting = false;
     for (; !stop; ::Sleep(ProbePeriod)) {
         if (!window && !(window = VisibleWindowOf(process))) continue;
-        if (!waiting) asked = Now();
+        if (!waiting) asked = bench::SecondsNow();
         DWORD_PTR answer = 0;
         if (::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, ProbeTimeout, &answer)) {
-            longest = std::max(longest, Now() - asked);
+            longest = std::max(longest, bench::SecondsNow() - asked);
             waiting = false;
         } else if (::GetLastError() == ERROR_TIMEOUT && ::IsWindow(window)) {
             waiting = true;
@@ -92,7 +86,7 @@ double LongestGap(DWORD process, const std::atomic<bool>& stop) {
             waiting = false;
         }
     }
-    if (waiting) longest = std::max(longest, Now() - asked);
+    if (waiting) longest = std::max(longest, bench::SecondsNow() - asked);
     return longest;
 }
 
@@ -107,7 +101,7 @@ int wmain() {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    const double start = Now();
+    const double start = bench::SecondsNow();
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
         std::fprintf(stderr, "measure: cannot start %ls (error %lu)\n", command.c_str(), ::GetLastError());
         return 2;
@@ -130,7 +124,7 @@ int wmain() {
         peakPrivate = std::max({peakPrivate, counters.PeakPagefileUsage, counters.PrivateUsage});
     };
     while (::WaitForSingleObject(process.get(), SamplePeriod) == WAIT_TIMEOUT) sample();
-    const double seconds = Now() - start;
+    const double seconds = bench::SecondsNow() - start;
     ended = true;
     prober.join();
     sample();
