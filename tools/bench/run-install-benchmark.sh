@@ -94,7 +94,7 @@ private = {w: max(r[2] for r in runs) / MiB for w, runs in figures.items()}
 gap = {w: max(r[3] for r in runs) for w, runs in figures.items()}
 for w in [w for w in order if w in figures]:
     times = " ".join(f"{r[0]:.2f}" for r in figures[w])
-    window = f"   longest gap {gap[w]:.0f} ms" if gap[w] >= 0 else "   no window"
+    window = f"   longest gap {gap[w]:.1f} ms" if gap[w] >= 0 else "   no window"
     print(f"({w}) {names[w]:<52} median {median[w]:6.2f} s   runs {times}   "
           f"peak working set {peak[w]:.1f} MiB   peak private bytes {private[w]:.1f} MiB{window}")
 print(f"a/n = {median['a'] / median['n']:.2f}   (target at most 0.90)")
@@ -106,5 +106,5 @@ print(f"installer's peak working set less the console floor's {peak['a'] - peak[
 if "x" in figures:
     print(f"ten-times payload less the demo's: peak working set {peak['x'] - peak['a']:+.1f} MiB, "
           f"peak private bytes {private['x'] - private['a']:+.1f} MiB   (target at most 1 MiB each)")
-print(f"installer's longest unanswered gap {gap['a']:.0f} ms   (target at most 50 ms)")
+print(f"installer's longest unanswered gap {gap['a']:.1f} ms   (target at most 50 ms)")
 PY
