@@ -8,20 +8,31 @@
 // no peak of the private bytes (it answers the current commit as the peak), so the highest
 // sample of the current value counts too.
 //
-// Prints "measure: seconds=<s> peak_working_set=<bytes> peak_private_bytes=<bytes> exit=<code>"
-// on the standard error; exit code 0 when the program ran and ended with 0.
+// Meanwhile a second thread sends WM_NULL to the program's first visible top-level window every
+// few milliseconds and keeps the longest round trip: how long a user's click could have gone
+// unanswered. A round trip that times out goes on counting until the window answers.
+//
+// Prints "measure: seconds=<s> peak_working_set=<bytes> peak_private_bytes=<bytes> exit=<code>
+// longest_gap_ms=<ms>" on the standard error (the gap -1 when the program showed no window);
+// exit code 0 when the program ran and ended with 0.
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "support/handles.h"
+#include "tests/bench/seconds_now.h"
 
 namespace {
 
 constexpr DWORD SamplePeriod = 20;  // milliseconds
+constexpr DWORD ProbePeriod = 5;    // milliseconds
+// Long enough that a stalled window shows its whole stall in one round trip.
+constexpr UINT ProbeTimeout = 5000;  // milliseconds
 
 // The command line after our own program's name, exactly as it was given.
 const wchar_t* ChildCommandLine() {
@@ -34,11 +45,49 @@ const wchar_t* ChildCommandLine() {
     return line;
 }
 
-double Now() {
-    LARGE_INTEGER count, frequency;
-    ::QueryPerformanceCounter(&count);
-    ::QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+struct WindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM search) {
+    auto& wanted = *reinterpret_cast<WindowSearch*>(search);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != wanted.process || !::IsWindowVisible(window)) return TRUE;
+    wanted.found = window;
+    return FALSE;
+}
+
+HWND VisibleWindowOf(DWORD process) {
+    WindowSearch search{process, nullptr};
+    ::EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The longest time in seconds that a window of the process took to answer, until stop is set;
+// -1 when it never showed one.
+double LongestGap(DWORD process, const std::atomic<bool>& stop) {
+    double longest = -1;
+    HWND window = nullptr;
+    double asked = 0;
+    bool waiting = false;
+    for (; !stop; ::Sleep(ProbePeriod)) {
+        if (!window && !(window = VisibleWindowOf(process))) continue;
+        if (!waiting) asked = bench::SecondsNow();
+        DWORD_PTR answer = 0;
+        if (::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, ProbeTimeout, &answer)) {
+            longest = std::max(longest, bench::SecondsNow() - asked);
+            waiting = false;
+        } else if (::GetLastError() == ERROR_TIMEOUT && ::IsWindow(window)) {
+            waiting = true;
+        } else {
+            window = nullptr;
+            waiting = false;
+        }
+    }
+    if (waiting) longest = std::max(longest, bench::SecondsNow() - asked);
+    return longest;
 }
 
 }  // namespace
@@ -52,12 +101,15 @@ int wmain() {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    const double start = Now();
+    const double start = bench::SecondsNow();
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
         std::fprintf(stderr, "measure: cannot start %ls (error %lu)\n", command.c_str(), ::GetLastError());
         return 2;
     }
     const cv::unique_handle process(started.hProcess), thread(started.hThread);
+    std::atomic<bool> ended{false};
+    double longestGap = -1;
+    std::thread prober([&] { longestGap = LongestGap(started.dwProcessId, ended); });
     SIZE_T peak = 0;
     SIZE_T peakPrivate = 0;
     bool known = false;
@@ -72,12 +124,15 @@ int wmain() {
         peakPrivate = std::max({peakPrivate, counters.PeakPagefileUsage, counters.PrivateUsage});
     };
     while (::WaitForSingleObject(process.get(), SamplePeriod) == WAIT_TIMEOUT) sample();
-    const double seconds = Now() - start;
+    const double seconds = bench::SecondsNow() - start;
+    ended = true;
+    prober.join();
     sample();
     DWORD exitCode = 0;
     ::GetExitCodeProcess(process.get(), &exitCode);
-    std::fprintf(stderr, "measure: seconds=%.3f peak_working_set=%lld peak_private_bytes=%lld exit=%ld\n", seconds,
-                 known ? static_cast<long long>(peak) : -1LL, known ? static_cast<long long>(peakPrivate) : -1LL,
-                 static_cast<long>(exitCode));
+    std::fprintf(stderr,
+                 "measure: seconds=%.3f peak_working_set=%lld peak_private_bytes=%lld exit=%ld longest_gap_ms=%.1f\n",
+                 seconds, known ? static_cast<long long>(peak) : -1LL, known ? static_cast<long long>(peakPrivate) : -1LL,
+                 static_cast<long>(exitCode), longestGap < 0 ? -1.0 : longestGap * 1000);
     return exitCode == 0 ? 0 : 1;
 }
