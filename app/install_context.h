@@ -8,9 +8,9 @@
 
 #include "app/instance_checks.h"
 #include "app/product.h"
+#include "engine/decode_workers.h"
 #include "records/uninstall_log.h"
 #include "support/image_file.h"
-#include "support/processors.h"
 
 namespace cv {
 class payload_check;
@@ -32,10 +32,8 @@ struct InstallContext {
     // The program's own file, held from start-up so that it stays the file that was approved
     // and loaded; the payload is read through it. Empty when another file stood at its path.
     cv::unique_file installerFile;
-    // The threads that decompress the payload's blocks while this one writes the files: one
-    // when there is a second processor (each thread more costs memory, and one keeps up with
-    // the writing), none on a single processor, where the payload is read as one stream.
-    unsigned decodeWorkers = cv::available_processors() > 1 ? 1 : 0;
+    // The threads that decompress the payload's blocks (cv::decode_workers).
+    unsigned decodeWorkers = cv::decode_workers();
     // The payload's check, started with the program; null until then.
     std::shared_ptr<cv::payload_check> payloadCheck;
 

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::size_t PieceSize = 16 * 1024;
 // Per worker: enough for the worker to go on while the writing thread reads a file back.
-constexpr std::size_t PiecesAhead = 64;
+constexpr std::size_t PiecesAhead = 32;
 constexpr SIZE_T WorkerStack = 256 * 1024;  // the decompressor's state lives in its own memory
 
 struct piece {

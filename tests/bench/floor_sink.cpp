@@ -11,7 +11,11 @@ namespace bench {
 namespace fs = boost::filesystem;
 
 std::size_t FloorSink::Write(const char* data, std::size_t size) {
-    if (entries_.empty()) return WriteTable(data, size);
+    if (entries_.empty()) {
+        const std::size_t taken = WriteTable(data, size);
+        processed_ += taken;
+        return taken;
+    }
     WriteEmpty();
     if (current_ == entries_.size()) throw std::runtime_error("data after the last entry");
     const auto& entry = entries_[current_];
@@ -19,6 +23,7 @@ std::size_t FloorSink::Write(const char* data, std::size_t size) {
     const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(size, remaining_));
     output_->write(data, take);
     remaining_ -= take;
+    processed_ += take;
     if (remaining_ == 0) Close(entry);
     return take;
 }
@@ -28,7 +33,11 @@ std::size_t FloorSink::WriteTable(const char* data, std::size_t size) {
     const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(size, wanted - table_.size()));
     table_.append(data, take);
     if (table_.size() == cv::archive_header_size && tocEnd_ == 0) tocEnd_ = cv::read_toc_end(table_);
-    if (tocEnd_ != 0 && table_.size() == tocEnd_) entries_ = cv::parse_table(table_);
+    if (tocEnd_ != 0 && table_.size() == tocEnd_) {
+        entries_ = cv::parse_table(table_);
+        total_ = tocEnd_;
+        for (const cv::archive_entry& entry : entries_) total_ += entry.size;
+    }
     return take;
 }
 

@@ -26,6 +26,9 @@ public:
     void Finish() { WriteEmpty(); }
 
     std::size_t files() const noexcept { return files_; }
+    // The archive's bytes taken so far, and its length once its table is read (0 before).
+    std::uint64_t processed() const noexcept { return processed_; }
+    std::uint64_t total() const noexcept { return total_; }
     bool complete() const noexcept { return !entries_.empty() && current_ == entries_.size(); }
 
 private:
@@ -44,6 +47,8 @@ private:
     std::uint64_t remaining_ = 0;
     std::optional<cv::entry_file> output_;
     std::size_t files_ = 0;
+    std::uint64_t processed_ = 0;
+    std::uint64_t total_ = 0;
 };
 
 }  // namespace bench

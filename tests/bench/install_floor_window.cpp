@@ -1,6 +1,7 @@
 // The floor of the installer's design as a window program, for the install benchmark: a window
-// with a progress bar stands before the work starts, and between the blocks of both passes it
-// processes its messages at the installer's pace; the bar follows the writing pass. Otherwise
+// with a progress bar stands before the work starts, and between the steps of both passes, and
+// while it waits for its other threads, it processes its messages at the installer's pace; the
+// bar follows the writing pass. Otherwise
 // it does what the console floor does, and nothing else.
 //
 //   install_floor_window <folder>
@@ -63,17 +64,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     Pace pump(CExtractionHandlers::PumpPeriod);
     int percent = -1;
+    const auto step = [&](bool writing, std::uint64_t done, std::uint64_t total) {
+        const int now = writing && total != 0 ? ProgressPercent(done, total) : 0;
+        // A bar set to where it stands still costs a message.
+        if (now != percent) ::SendMessageW(bar.get(), PBM_SETPOS, static_cast<WPARAM>(now), 0);
+        percent = now;
+        if (!pump.Due()) return;
+        PumpMessages();
+        pump.Kept();
+    };
+    // As the installer waits for its other threads: serving the window meanwhile.
+    const auto wait = [&](HANDLE ready) {
+        const auto period = static_cast<DWORD>(CExtractionHandlers::PumpPeriod.count());
+        if (::MsgWaitForMultipleObjects(1, &ready, FALSE, period, QS_ALLINPUT) == WAIT_OBJECT_0) return;
+        PumpMessages();
+        pump.Kept();
+    };
     try {
-        bench::InstallFloor(boost::filesystem::absolute(arguments.get()[1]),
-                            [&](bool writing, std::uint64_t read, std::uint64_t total) {
-                                const int now = writing ? ProgressPercent(read, total) : 0;
-                                // A bar set to where it stands still costs a message.
-                                if (now != percent) ::SendMessageW(bar.get(), PBM_SETPOS, static_cast<WPARAM>(now), 0);
-                                percent = now;
-                                if (!pump.Due()) return;
-                                PumpMessages();
-                                pump.Kept();
-                            });
+        bench::InstallFloor(boost::filesystem::absolute(arguments.get()[1]), step, wait);
         return 0;
     } catch (const std::exception&) {
         return 1;

@@ -50,6 +50,8 @@ std::wstring Resolve(const std::wstring& folder, const std::wstring& installFold
 
 std::wstring DemoPayloadPath() { return test::ProgramFolder() + L"..\\..\\demo\\payload.bin"; }
 
+std::wstring DemoBlocksPath() { return test::ProgramFolder() + L"..\\..\\demo\\payload.blocks"; }
+
 std::wstring VariantPayloadPath(const wchar_t* name) { return test::ProgramFolder() + L"payloads\\" + name + L".bin"; }
 
 bool FileCrc(const std::wstring& path, std::uint32_t& crc) {

@@ -25,6 +25,8 @@ std::vector<PayloadFile> ReadPayloadTable(const std::wstring& payloadPath, const
 
 // The demo payload of the build (demo/payload.bin) and the variants of these tests.
 std::wstring DemoPayloadPath();
+// The index of the demo payload's blocks, beside it.
+std::wstring DemoBlocksPath();
 std::wstring VariantPayloadPath(const wchar_t* name);
 
 using test::ShellFolder;

@@ -45,9 +45,19 @@ void ExpectFailureLeavesNoTrace(const std::vector<std::wstring>& arguments, cons
     EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
 }
 
+// Wherever the damage lies, the last block included, the check finds it before anything is
+// written: with the blocks decompressed on workers, and with the payload read as one stream.
 TEST(Rollback, DamagedPayloadWritesNothing) {
-    ExpectFailureLeavesNoTrace({L"/language", L"1", L"/payload", VariantPayloadPath(L"damaged")}, L"4",
-                               L"Preparing Installation...Failed");
+    const struct {
+        const wchar_t* payload;
+        const wchar_t* workers;
+    } cases[] = {{L"damaged", L"2"}, {L"damaged_last", L"2"}, {L"damaged_last", L"1"}, {L"damaged", L"0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.payload << " with " << c.workers << " workers");
+        ExpectFailureLeavesNoTrace({L"/language", L"1", L"/payload", VariantPayloadPath(c.payload), L"/blocks",
+                                    DemoBlocksPath(), L"/workers", c.workers},
+                                   L"4", L"Preparing Installation...Failed");
+    }
 }
 
 TEST(Rollback, ChecksumMismatchOnTheTenthFile) {

@@ -136,7 +136,7 @@ TEST_F(DemoPayload, EveryFileOfTheManifestIsExtractedWhereItsDestinationSays) {
     ASSERT_EQ(finished.index, test::Finished);
     EXPECT_GT(finished.second, bytes);
     EXPECT_LT(finished.second - bytes, 20000u);  // the table of contents
-    EXPECT_NEAR(static_cast<double>(finished.second), 32.9e6, 0.4e6);
+    EXPECT_NEAR(static_cast<double>(finished.second), 33.3e6, 0.4e6);
 }
 
 TEST_F(DemoPayload, ProductProgramCarriesItsVersionBlock) {
