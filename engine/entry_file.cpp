@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include <system_error>
+#include <vector>
 
-#include "engine/bzip2_pump.h"
 #include "engine/compress_error.h"
 #include "engine/crc32.h"
 #include "support/open_in_place.h"
@@ -16,6 +16,9 @@ namespace {
 
 constexpr int VerifyRepeats = 3;
 constexpr DWORD VerifyPause = 1000;
+// Read back in pieces larger than the pump's: every read is a call into the system, and the
+// read-back runs on the thread that writes the files, which sets the installation's pace.
+constexpr std::size_t ReadBackPiece = 64 * 1024;
 
 std::error_code last_error() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
@@ -25,12 +28,12 @@ std::error_code checksum(const std::wstring& path, std::uint32_t& crc) {
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return last_error();
     cv::crc32 sum;
-    char block[pump_block_size];
+    std::vector<char> piece(ReadBackPiece);
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(file.get(), block, sizeof block, &read, nullptr)) return last_error();
+        if (!::ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr)) return last_error();
         if (read == 0) break;
-        sum.update(block, read);
+        sum.update(piece.data(), read);
     }
     crc = sum.value();
     return {};

@@ -126,15 +126,22 @@ bool InstallSequence::Install() {
         return false;
     }
 
+    // Between the steps that follow, the window processes what waited, as it does between
+    // the extraction's notifications: each step takes tens of milliseconds.
     MakeReadOnly(m_programs.programPath);
     MakeReadOnly(m_programs.uninstallerPath);
-    if (m_context.createMenuShortcut || m_context.createDesktopShortcut) ShortcutStep();
+    if (m_context.createMenuShortcut || m_context.createDesktopShortcut) {
+        ShortcutStep();
+        m_progress.PumpMessages();
+    }
     DirectXRuntimeStep(tempFolder.path());
+    m_progress.PumpMessages();
 
     const std::wstring registryText = LoadLocalizedString(msg::RegistryWriting);
     m_progress.Status(registryText);
     m_progress.Details(registryText);
     const bool registryWritten = WriteUninstallKey();
+    m_progress.PumpMessages();
     if (!WriteProductPath()) {
         m_progress.StepResult(false);
         m_progress.Status(FormatLocalized(msg::Failed, L"-1"));
@@ -143,6 +150,7 @@ bool InstallSequence::Install() {
     log.AddClassesRoot();
     const bool registered = LaunchProductRegistration();
     m_progress.StepResult(registryWritten && registered);
+    m_progress.PumpMessages();
 
     const std::wstring dataText = LoadLocalizedString(msg::InstallationDataWriting);
     m_progress.Status(dataText);

@@ -44,7 +44,16 @@ bool InstallSequence::LaunchProductRegistration() {
         }
         const cv::unique_handle processHandle(process.hProcess);
         const cv::unique_handle threadHandle(process.hThread);
-        ::WaitForSingleObject(process.hProcess, INFINITE);
+        // The window goes on answering while the product registers itself.
+        for (;;) {
+            const DWORD waited = ::MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, QS_ALLINPUT);
+            if (waited == WAIT_OBJECT_0) break;
+            if (waited == WAIT_FAILED) {
+                ::WaitForSingleObject(process.hProcess, INFINITE);
+                break;
+            }
+            m_progress.PumpMessages();
+        }
         if (!::GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 0;
     }
 

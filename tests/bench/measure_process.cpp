@@ -65,10 +65,14 @@ HWND VisibleWindowOf(DWORD process) {
     return search.found;
 }
 
-// The longest time in seconds that a window of the process took to answer, until stop is set;
-// -1 when it never showed one.
-double LongestGap(DWORD process, const std::atomic<bool>& stop) {
-    double longest = -1;
+struct Gap {
+    double seconds = -1;  // -1 when the process never showed a window
+    double at = 0;        // when the message that waited longest was sent
+};
+
+// The longest time that a window of the process took to answer, until stop is set.
+Gap LongestGap(DWORD process, const std::atomic<bool>& stop) {
+    Gap longest;
     HWND window = nullptr;
     double asked = 0;
     bool waiting = false;
@@ -77,7 +81,7 @@ double LongestGap(DWORD process, const std::atomic<bool>& stop) {
         if (!waiting) asked = bench::SecondsNow();
         DWORD_PTR answer = 0;
         if (::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, ProbeTimeout, &answer)) {
-            longest = std::max(longest, bench::SecondsNow() - asked);
+            if (bench::SecondsNow() - asked > longest.seconds) longest = {bench::SecondsNow() - asked, asked};
             waiting = false;
         } else if (::GetLastError() == ERROR_TIMEOUT && ::IsWindow(window)) {
             waiting = true;
@@ -86,7 +90,7 @@ double LongestGap(DWORD process, const std::atomic<bool>& stop) {
             waiting = false;
         }
     }
-    if (waiting) longest = std::max(longest, bench::SecondsNow() - asked);
+    if (waiting && bench::SecondsNow() - asked > longest.seconds) longest = {bench::SecondsNow() - asked, asked};
     return longest;
 }
 
@@ -108,7 +112,7 @@ int wmain() {
     }
     const cv::unique_handle process(started.hProcess), thread(started.hThread);
     std::atomic<bool> ended{false};
-    double longestGap = -1;
+    Gap longestGap;
     std::thread prober([&] { longestGap = LongestGap(started.dwProcessId, ended); });
     SIZE_T peak = 0;
     SIZE_T peakPrivate = 0;
@@ -131,8 +135,10 @@ int wmain() {
     DWORD exitCode = 0;
     ::GetExitCodeProcess(process.get(), &exitCode);
     std::fprintf(stderr,
-                 "measure: seconds=%.3f peak_working_set=%lld peak_private_bytes=%lld exit=%ld longest_gap_ms=%.1f\n",
+                 "measure: seconds=%.3f peak_working_set=%lld peak_private_bytes=%lld exit=%ld longest_gap_ms=%.1f "
+                 "longest_gap_at=%.3f\n",
                  seconds, known ? static_cast<long long>(peak) : -1LL, known ? static_cast<long long>(peakPrivate) : -1LL,
-                 static_cast<long>(exitCode), longestGap < 0 ? -1.0 : longestGap * 1000);
+                 static_cast<long>(exitCode), longestGap.seconds < 0 ? -1.0 : longestGap.seconds * 1000,
+                 longestGap.seconds < 0 ? 0.0 : longestGap.at - start);
     return exitCode == 0 ? 0 : 1;
 }

@@ -20,7 +20,7 @@ const std::error_code Damaged = cv::make_error_code(cv::compress_errc::bzip2);
 TEST(Crc32, MatchesTheCheckValuesOfZlib) {
     const std::pair<std::string, std::uint32_t> cases[] = {
         {"", 0x00000000u}, {"123456789", 0xCBF43926u}, {"a", 0xE8B7BE43u},
-        {std::string(4096 * 3 + 5, '\xAB'), 0}};
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u}, {std::string(4096 * 3 + 5, '\xAB'), 0}};
     for (const auto& [data, expected] : cases) {
         cv::crc32 whole;
         whole.update(data.data(), data.size());
