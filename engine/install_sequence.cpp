@@ -86,6 +86,8 @@ bool InstallSequence::Install() {
     m_progress.Separator();
     const CWaitCursor wait;
     m_progress.Status(LoadLocalizedString(msg::Preparing));
+    // The preparation takes tens of milliseconds: the window answers before and after it.
+    m_progress.PumpMessages();
 
     // Whatever the folder came from, the log records it in the one form the uninstaller takes.
     const std::wstring installFolder = cv::full_folder_path(m_context.installFolder);
@@ -115,6 +117,7 @@ bool InstallSequence::Install() {
         return PreparationFailed(static_cast<DWORD>(error.code().value()), L"CreateDirectory");
     }
     TempFolder& tempFolder = *made;
+    m_progress.PumpMessages();
     const StagingScope staging(log, tempFolder.path());
     RollbackGuard undo(log);
     m_progress.Percent(0);

@@ -13,8 +13,9 @@
 // unanswered. A round trip that times out goes on counting until the window answers.
 //
 // Prints "measure: seconds=<s> peak_working_set=<bytes> peak_private_bytes=<bytes> exit=<code>
-// longest_gap_ms=<ms>" on the standard error (the gap -1 when the program showed no window);
-// exit code 0 when the program ran and ended with 0.
+// longest_gap_ms=<ms> longest_gap_at=<s>" on the standard error (the gap -1 when the program
+// showed no window; at: when the message that waited longest was sent, from the start); exit
+// code 0 when the program ran and ended with 0.
 #include <windows.h>
 #include <psapi.h>
 

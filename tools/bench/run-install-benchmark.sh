@@ -2,8 +2,8 @@
 # The install benchmark: the test host's whole installation (a), the floor of the design as a
 # window program (w) and as a console program (b), an NSIS 3 installer of the same files with its
 # window (n) and silent (c), each run in a fresh Wine prefix and timed inside Wine by
-# measure_process; then the host once more with a payload ten times the demo's.
-# Prints the medians, the peak working sets and private bytes, the longest time each window
+# measure_process; then the host once more with a payload ten times the demo's, and a program
+# that shows what one more thread costs in private bytes. Prints the medians, the peak working sets and private bytes, the longest time each window
 # left a message unanswered, and in its last lines the ratios, the memory figures and the gap
 # against their targets. It runs in the mode this machine allows (tools/wine-arch.sh): all
 # 32-bit in a win32 prefix, or all 64-bit in a win64 prefix (NSIS's amd64-unicode stubs).
@@ -51,7 +51,9 @@ declare -A command=(
   [b]="$(windows "$bin/install_floor.exe") C:\\floor-benchmark"
   [n]="$(windows "$bench/nsis_window_benchmark.exe") /D=C:\\nsis-benchmark"
   [c]="$(windows "$bench/nsis_benchmark.exe") /S /D=C:\\nsis-benchmark"
-  [x]="$(windows "$bin/install_host.exe") /payload $(windows "$large_payload")"
+  [x]="$(windows "$bin/install_host.exe") /payload $(windows "$large_payload") /blocks $(windows "${large_payload%.bin}.blocks")"
+  [t0]="$(windows "$bin/idle_threads.exe") 0"
+  [t2]="$(windows "$bin/idle_threads.exe") 2"
 )
 declare -A name=([a]="host installation, $architecture" [w]="window floor (decompress x2, write, read back)"
                  [b]="console floor (decompress x2, write, read back)" [n]="NSIS 3 with its window, $nsis_target"
@@ -75,6 +77,9 @@ for run in $(seq "$runs"); do
 done
 # Memory only: the installer's must not grow with the payload.
 [ "${CV_BENCH_LARGE:-1}" = 0 ] || measure x 1
+# What a thread costs here: the installer runs two decompressing workers beside its own thread.
+measure t0 1
+measure t2 1
 echo "load after: $(uptime)"
 
 python3 - "$results" "${name[a]}" "${name[w]}" "${name[b]}" "${name[n]}" "${name[c]}" "${name[x]}" <<'PY'
@@ -107,4 +112,7 @@ if "x" in figures:
     print(f"ten-times payload less the demo's: peak working set {peak['x'] - peak['a']:+.1f} MiB, "
           f"peak private bytes {private['x'] - private['a']:+.1f} MiB   (target at most 1 MiB each)")
 print(f"installer's longest unanswered gap {gap['a']:.1f} ms   (target at most 50 ms)")
+thread = (private["t2"] - private["t0"]) / 2
+print(f"one more thread costs {thread:.2f} MiB of private bytes here (idle_threads); the installer's peak "
+      f"less its two workers' threads: {private['a'] - 2 * thread:.1f} MiB")
 PY
