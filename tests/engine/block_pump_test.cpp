@@ -13,6 +13,7 @@
 #include "engine/block_pump.h"
 #include "engine/compress_error.h"
 #include "engine/crc32.h"
+#include "engine/decode_workers.h"
 #include "engine/payload.h"
 #include "engine/payload_check.h"
 #include "resources/resource_ids.h"
@@ -205,6 +206,22 @@ TEST(PayloadCheck, PassesTheIntactPayloadAndFailsOneDamagedInItsLastBlock) {
             EXPECT_FALSE(CheckResult(Embedded(withBlocks, &damaged.bytes), helped));
         }
     }
+}
+
+// A process limited to one processor reads the payload as one stream; given two, it decompresses
+// the blocks on two workers.
+TEST(DecodeWorkers, NoneOnASingleProcessor) {
+    const HANDLE process = ::GetCurrentProcess();
+    DWORD_PTR allowed = 0;
+    DWORD_PTR system = 0;
+    ASSERT_TRUE(::GetProcessAffinityMask(process, &allowed, &system));
+    if ((allowed & (allowed - 1)) == 0) GTEST_SKIP() << "this process runs on a single processor already";
+    EXPECT_EQ(cv::decode_workers(), 2u);
+    if (!::SetProcessAffinityMask(process, allowed & ~(allowed - 1)))
+        GTEST_SKIP() << "the process cannot be limited to one processor here (error " << ::GetLastError() << ")";
+    EXPECT_EQ(cv::available_processors(), 1u);
+    EXPECT_EQ(cv::decode_workers(), 0u);
+    ::SetProcessAffinityMask(process, allowed);
 }
 
 // A user who leaves the wizard at once leaves a check that still runs.
