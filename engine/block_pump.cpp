@@ -154,14 +154,6 @@ private:
     std::atomic<bool> stopped_{false};
 };
 
-void offer(const byte_consumer& consume, const char* data, std::size_t size) {
-    while (size != 0) {
-        const std::size_t used = consume(data, size);
-        data += used;
-        size -= used;
-    }
-}
-
 }  // namespace
 
 std::uint64_t pump_bzip2_blocks(const payload_blocks& payload, unsigned workers, const byte_consumer& consume,
@@ -178,7 +170,7 @@ std::uint64_t pump_bzip2_blocks(const payload_blocks& payload, unsigned workers,
                 continue;
             }
             if (next.failure) std::rethrow_exception(next.failure);
-            offer(consume, next.bytes.data(), next.bytes.size());
+            offer_all(consume, next.bytes.data(), next.bytes.size());
             last = next.last;
             if (last) combined = combine_crc(combined, next.crc);
             decoding.give_back(block, next);

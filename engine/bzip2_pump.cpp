@@ -54,15 +54,15 @@ private:
     bz_stream stream_{};
 };
 
-void offer(const byte_consumer& consume, const char* data, std::size_t size) {
+}  // namespace
+
+void offer_all(const byte_consumer& consume, const char* data, std::size_t size) {
     while (size != 0) {
         const std::size_t used = consume(data, size);
         data += used;
         size -= used;
     }
 }
-
-}  // namespace
 
 std::uint64_t pump_bzip2(std::istream& source, const byte_consumer& consume) {
     // A failed stream is what a missing resource gives: nothing to read is not an empty payload.
@@ -92,7 +92,7 @@ std::uint64_t pump_bzip2(std::istream& source, const byte_consumer& consume) {
                 stream.next_out = output;
                 stream.avail_out = sizeof output;
                 ended = decompressor.run();
-                offer(consume, output, sizeof output - stream.avail_out);
+                offer_all(consume, output, sizeof output - stream.avail_out);
             } while (!ended && (stream.avail_in != 0 || stream.avail_out == 0));
             if (ended) inStream = false;
         }

@@ -21,32 +21,16 @@
 #include "engine/failure_text.h"
 #include "engine/pace.h"
 #include "engine/pump_messages.h"
-#include "support/unique_any.h"
 #include "tests/bench/floor_work.h"
+#include "tests/common/plain_frame.h"
 
 namespace {
 
-void destroy_window(HWND window) noexcept { ::DestroyWindow(window); }
-using unique_window = cv::unique_null<HWND, &destroy_window>;
-
-unique_window CreateFrame(HINSTANCE instance) {
-    WNDCLASSW frameClass = {};
-    frameClass.lpfnWndProc = ::DefWindowProcW;
-    frameClass.hInstance = instance;
-    frameClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    frameClass.lpszClassName = L"CvFloorWindow";
-    ::RegisterClassW(&frameClass);
-    return unique_window(::CreateWindowExW(0, frameClass.lpszClassName, L"Install floor",
-                                           WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 40, 40, 560, 420, nullptr, nullptr,
-                                           instance, nullptr));
-}
-
-unique_window CreateBar(HWND frame, HINSTANCE instance) {
+test::unique_window CreateBar(HWND frame, HINSTANCE instance) {
     const INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&classes);
-    return unique_window(::CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 20, 300, 500,
-                                           20, frame, nullptr, instance, nullptr));
+    return test::unique_window(::CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 20,
+                                                 300, 500, 20, frame, nullptr, instance, nullptr));
 }
 
 }  // namespace
@@ -56,8 +40,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const std::unique_ptr<wchar_t*, decltype(&::LocalFree)> arguments(::CommandLineToArgvW(::GetCommandLineW(), &count),
                                                                        &::LocalFree);
     if (!arguments || count != 2) return 2;
-    const unique_window frame = CreateFrame(instance);
-    const unique_window bar = frame ? CreateBar(frame.get(), instance) : unique_window();
+    const test::unique_window frame = test::CreatePlainFrame(L"CvFloorWindow", L"Install floor");
+    const test::unique_window bar = frame ? CreateBar(frame.get(), instance) : test::unique_window();
     if (!bar) return 2;
     ::UpdateWindow(frame.get());
     PumpMessages();

@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +28,8 @@
 #include "app/static_phase.h"
 #include "resources/dialog_ids.h"
 #include "support/handles.h"
+#include "tests/common/file_bytes.h"
+#include "tests/common/plain_frame.h"
 #include "wizard/dlg_install.h"
 
 namespace {
@@ -73,28 +74,6 @@ void Print(const std::wstring& text) {
     std::fflush(stdout);
 }
 
-void destroy_window(HWND window) noexcept { ::DestroyWindow(window); }
-using unique_window = cv::unique_null<HWND, &destroy_window>;
-
-// A plain top-level window to hold the page, as the wizard frame would.
-unique_window CreateFrame() {
-    WNDCLASSW frameClass = {};
-    frameClass.lpfnWndProc = ::DefWindowProcW;
-    frameClass.hInstance = ::GetModuleHandleW(nullptr);
-    frameClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    frameClass.lpszClassName = L"CvInstallHost";
-    ::RegisterClassW(&frameClass);
-    return unique_window(::CreateWindowExW(0, frameClass.lpszClassName, L"Install host",
-                                           WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 40, 40, 560, 420, nullptr, nullptr,
-                                           frameClass.hInstance, nullptr));
-}
-
-std::string FileBytes(const std::wstring& path) {
-    std::ifstream file(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // A payload file, with the blocks of its index file when one is given.
 cv::payload PayloadFile(const std::wstring& file, const std::optional<std::wstring>& indexFile) {
     cv::payload source;
@@ -102,7 +81,7 @@ cv::payload PayloadFile(const std::wstring& file, const std::optional<std::wstri
     if (!indexFile) return source;
     cv::unique_file opened(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER size = {};
-    const std::string index = FileBytes(*indexFile);
+    const std::string index = test::ReadBytes(*indexFile);
     std::optional<cv::block_index> blocks;
     if (opened && ::GetFileSizeEx(opened.get(), &size))
         blocks = cv::read_block_index(index.data(), index.size(), static_cast<std::uint64_t>(size.QuadPart));
@@ -136,7 +115,7 @@ public:
         createMenuShortcut = options.menu;
         createDesktopShortcut = options.desktop;
 
-        const unique_window frame = CreateFrame();
+        const test::unique_window frame = test::CreatePlainFrame(L"CvInstallHost", L"Install host");
         CDlgInstall page(*this);
         if (options.workers) decodeWorkers = *options.workers;
         if (options.payload) {
