@@ -5,11 +5,12 @@
 
 A 32-bit Windows GUI program (PE32, i386), without debug information, whose version block, manifest, string tables and
 payload resource are the ones it ships with (names and versions from the release's identity); the payload resource is the packed payload byte
-for byte, with one entry for each line of the payload's manifests. Prints one line per check;
+for byte, with one entry for each line of the payload's manifests, and the index of its blocks is the one the packer wrote beside it. Prints one line per check;
 exit code 1 when any fails.
 """
 
 import bz2
+import os
 import re
 import struct
 import sys
@@ -23,6 +24,7 @@ from pe_image import PeImage  # noqa: E402
 
 RT_STRING, RT_VERSION, RT_MANIFEST, RT_PAYLOAD = 6, 16, 24, 260
 PAYLOAD_NAME = 134
+BLOCKS_NAME = 135  # the index of the payload's blocks, written by the packer beside the payload
 # The eight languages with texts of their own: Windows language id, first message of the block.
 STRING_BLOCKS = {0x040C: 1000, 0x0409: 2000, 0x0407: 3000, 0x0C0A: 4000, 0x0816: 5000, 0x0410: 6000,
                  0x041F: 9000, 0x0418: 12000}
@@ -193,6 +195,12 @@ class ShippedInstaller(unittest.TestCase):
         toc_end, count = struct.unpack("<QI", header)
         self.assertEqual(count, manifest_entries(self.manifests))
         self.assertGreater(toc_end, 12)
+
+    def test_block_index_is_the_packers(self):
+        embedded = self.only(RT_PAYLOAD, BLOCKS_NAME)
+        index = os.path.splitext(self.payload)[0] + ".blocks"
+        with open(index, "rb") as written:
+            self.assertTrue(embedded == written.read(), "resource 260/135 differs from " + index)
 
 
 if __name__ == "__main__":
