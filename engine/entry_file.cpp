@@ -31,7 +31,8 @@ std::error_code checksum(const std::wstring& path, std::uint32_t& crc) {
     std::vector<char> piece(ReadBackPiece);
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr)) return last_error();
+        if (!::ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr))
+            return last_error();
         if (read == 0) break;
         sum.update(piece.data(), read);
     }

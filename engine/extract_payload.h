@@ -15,7 +15,7 @@ namespace cv {
 bool extract_payload(std::istream& source, const std::wstring& installFolder, const std::wstring& sample_path,
                      const std::wstring& temporary_path, const extract_callback& callback);
 
-// The same for a payload whose blocks may be decompressed on workers threads (cv::pump_payload);
+// The same for a payload whose blocks may be decompressed on worker threads (cv::pump_payload);
 // the files are still written and verified one after another on the calling thread, which wait
 // serves while the next bytes are not ready.
 bool extract_payload(payload& source, unsigned workers, const ready_wait& wait, const std::wstring& installFolder,

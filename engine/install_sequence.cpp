@@ -123,8 +123,9 @@ bool InstallSequence::Install() {
     m_progress.Percent(0);
     cv::payload payload = OpenPayload();
     CExtractionHandlers handlers(m_context, m_progress, payload, m_programs, tempFolder);
-    if (!cv::extract_payload(payload, m_context.decodeWorkers, [&handlers](HANDLE ready) { handlers.WaitServing(ready); },
-                             m_context.installFolder, samplesFolder, tempFolder.path(),
+    const auto serving = [&handlers](HANDLE ready) { handlers.WaitServing(ready); };
+    if (!cv::extract_payload(payload, m_context.decodeWorkers, serving, m_context.installFolder, samplesFolder,
+                             tempFolder.path(),
                              [&handlers](const cv::notification& event) { return handlers(event); })) {
         return false;
     }

@@ -27,8 +27,8 @@ struct payload {
 // when the stream is. No blocks when the index is missing or does not fit the payload.
 payload open_payload(HANDLE executableFile);
 
-// Decompresses the payload through consume: its blocks on workers threads beside the calling
-// one when it has blocks and workers are given, else its stream on the calling thread. wait
+// Decompresses the payload through consume: its blocks on `workers` threads beside the calling
+// one when it has blocks and workers is not 0, else its stream on the calling thread. wait
 // serves the calling thread while it waits for the workers.
 std::uint64_t pump_payload(payload& source, unsigned workers, const byte_consumer& consume, const ready_wait& wait);
 

@@ -26,7 +26,8 @@ cv::payload EmbeddedPayload() {
     cv::payload source;
     source.stream = std::make_unique<cv::imemstream>(static_cast<const char*>(found.data), found.size);
     std::optional<cv::block_index> blocks = cv::read_block_index(index.data, index.size, found.size);
-    if (blocks) source.blocks = cv::payload_blocks{cv::memory_payload_reader(found.data, found.size), std::move(*blocks)};
+    if (blocks)
+        source.blocks = cv::payload_blocks{cv::memory_payload_reader(found.data, found.size), std::move(*blocks)};
     return source;
 }
 

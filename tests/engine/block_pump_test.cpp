@@ -103,22 +103,23 @@ TEST(BlockPump, EveryNumberOfWorkersGivesTheStreamsBytesInOrder) {
 }
 
 // Byte positions in the payload: where each damage lands.
-std::uint64_t BitByte(std::uint64_t bit) { return bit / 8; }
+std::size_t BitByte(std::uint64_t bit) { return static_cast<std::size_t>(bit / 8); }
 
 TEST(BlockPump, DamageAnywhereFailsAsDamagedData) {
     const cv::block_index& index = Index();
+    const std::size_t middle = index.blocks() / 2;
     const std::size_t last = index.blocks() - 1;
-    const std::uint64_t lastStart = BitByte(index.offsets[last]);
-    const std::uint64_t end = BitByte(index.offsets.back());
+    const std::size_t lastStart = BitByte(index.offsets[last]);
+    const std::size_t end = BitByte(index.offsets.back());
     const struct {
         const char* where;
-        std::uint64_t at;
+        std::size_t at;
         std::size_t length;
     } cases[] = {
         {"the stream's header", 2, 1},
         {"the first block's magic", 5, 1},
         {"the first block's data", BitByte(index.offsets[1]) / 2, 16},
-        {"a middle block's data", (BitByte(index.offsets[index.blocks() / 2]) + BitByte(index.offsets[index.blocks() / 2 + 1])) / 2, 16},
+        {"a middle block's data", (BitByte(index.offsets[middle]) + BitByte(index.offsets[middle + 1])) / 2, 16},
         {"the last block's data", (lastStart + end) / 2, 16},
         {"the last block's last bytes", end - 3, 3},
         {"the stream's CRC", end + 7, 1},
@@ -126,7 +127,7 @@ TEST(BlockPump, DamageAnywhereFailsAsDamagedData) {
     for (const auto& damage : cases) {
         SCOPED_TRACE(damage.where);
         Copy copy = PayloadCopy();
-        for (std::uint64_t i = damage.at; i < damage.at + damage.length; ++i) copy.bytes[i] ^= 0x5A;
+        for (std::size_t i = damage.at; i < damage.at + damage.length; ++i) copy.bytes[i] ^= 0x5A;
         for (unsigned workers : {1u, 2u}) {
             try {
                 BlocksDigest(copy.Blocks(index), workers);
@@ -197,8 +198,8 @@ bool CheckResult(cv::payload source, bool helped) {
 
 TEST(PayloadCheck, PassesTheIntactPayloadAndFailsOneDamagedInItsLastBlock) {
     Copy damaged = PayloadCopy();
-    const std::uint64_t at = (BitByte(Index().offsets[Index().blocks() - 1]) + BitByte(Index().offsets.back())) / 2;
-    for (std::uint64_t i = at; i < at + 16; ++i) damaged.bytes[i] ^= 0x5A;
+    const std::size_t at = (BitByte(Index().offsets[Index().blocks() - 1]) + BitByte(Index().offsets.back())) / 2;
+    for (std::size_t i = at; i < at + 16; ++i) damaged.bytes[i] ^= 0x5A;
     for (const bool withBlocks : {true, false}) {
         for (const bool helped : {true, false}) {
             SCOPED_TRACE(testing::Message() << "blocks " << withBlocks << ", helped " << helped);

@@ -79,7 +79,8 @@ cv::payload PayloadFile(const std::wstring& file, const std::optional<std::wstri
     cv::payload source;
     source.stream = std::make_unique<std::ifstream>(file.c_str(), std::ios::binary);
     if (!indexFile) return source;
-    cv::unique_file opened(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    cv::unique_file opened(
+        ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER size = {};
     const std::string index = test::ReadBytes(*indexFile);
     std::optional<cv::block_index> blocks;
@@ -87,8 +88,8 @@ cv::payload PayloadFile(const std::wstring& file, const std::optional<std::wstri
         blocks = cv::read_block_index(index.data(), index.size(), static_cast<std::uint64_t>(size.QuadPart));
     // A run asked to read blocks must not quietly read the stream instead.
     if (!blocks) throw std::runtime_error("the block index does not fit the payload");
-    source.blocks = cv::payload_blocks{
-            cv::file_payload_reader(std::move(opened), 0, static_cast<std::uint64_t>(size.QuadPart)), std::move(*blocks)};
+    const auto length = static_cast<std::uint64_t>(size.QuadPart);
+    source.blocks = cv::payload_blocks{cv::file_payload_reader(std::move(opened), 0, length), std::move(*blocks)};
     return source;
 }
 
@@ -119,7 +120,8 @@ public:
         CDlgInstall page(*this);
         if (options.workers) decodeWorkers = *options.workers;
         if (options.payload) {
-            page.SetPayloadSource([file = *options.payload, blocks = options.blocks] { return PayloadFile(file, blocks); });
+            page.SetPayloadSource(
+                [file = *options.payload, blocks = options.blocks] { return PayloadFile(file, blocks); });
         } else {
             StartPayloadCheck();
         }
