@@ -8,30 +8,9 @@
 #include "engine/decode_workers.h"
 #include "engine/payload.h"
 #include "engine/payload_check.h"
-#include "resources/resource_ids.h"
-#include "support/imemstream.h"
-#include "support/resource_bytes.h"
 #include "tests/bench/floor_sink.h"
 
 namespace bench {
-
-namespace {
-
-cv::payload EmbeddedPayload() {
-    const HMODULE module = ::GetModuleHandleW(nullptr);
-    const cv::resource_bytes found =
-        cv::find_resource_bytes(module, MAKEINTRESOURCEW(RT_PAYLOAD), MAKEINTRESOURCEW(IDR_PAYLOAD));
-    const cv::resource_bytes index =
-        cv::find_resource_bytes(module, MAKEINTRESOURCEW(RT_PAYLOAD), MAKEINTRESOURCEW(IDR_PAYLOAD_BLOCKS));
-    cv::payload source;
-    source.stream = std::make_unique<cv::imemstream>(static_cast<const char*>(found.data), found.size);
-    std::optional<cv::block_index> blocks = cv::read_block_index(index.data, index.size, found.size);
-    if (blocks)
-        source.blocks = cv::payload_blocks{cv::memory_payload_reader(found.data, found.size), std::move(*blocks)};
-    return source;
-}
-
-}  // namespace
 
 std::size_t InstallFloor(const boost::filesystem::path& folder, const FloorStep& step,
                          const std::function<void(HANDLE ready)>& wait) {
@@ -39,7 +18,8 @@ std::size_t InstallFloor(const boost::filesystem::path& folder, const FloorStep&
         if (wait) wait(ready);
         else ::WaitForSingleObject(ready, INFINITE);
     };
-    cv::payload source = EmbeddedPayload();
+    // Without the executable's file, the payload and its blocks are read from the loaded image.
+    cv::payload source = cv::open_payload(INVALID_HANDLE_VALUE);
     {
         cv::payload_check check(source);
         while (::WaitForSingleObject(check.done(), 0) != WAIT_OBJECT_0) {
