@@ -1,7 +1,8 @@
-// The walk from the root down: each existing folder opened in place, judged, its owner checked.
+// The walk from the root down: each existing folder opened inside the one above it, judged, its
+// owner checked.
 #include "support/held_path.h"
 
-#include "support/open_in_place.h"
+#include "support/final_path.h"
 #include "support/system_error.h"
 #include "support/trusted_owner.h"
 
@@ -17,10 +18,10 @@ std::wstring with_backslashes(std::wstring path) {
     return path;
 }
 
-bool missing(const std::wstring& path) {
-    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+bool is_absence(const std::system_error& error) {
+    const int code = error.code().value();
+    return error.code().category() == std::system_category() &&
+           (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND);
 }
 
 }  // namespace
@@ -49,21 +50,69 @@ std::vector<std::wstring> folders_below(const std::wstring& root, const std::wst
     return folders;
 }
 
-held_path::held_path(const std::wstring& root, const std::wstring& folder, bool owners) : folder_(folder) {
-    const std::vector<std::wstring> folders = folders_below(root, folder);
-    if (owners) {
-        root_.reset(::CreateFileW(root.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!root_) throw_win32(::GetLastError());
+std::wstring deepest_root(const std::wstring& path, const std::vector<std::wstring>& roots) {
+    std::wstring deepest;
+    for (const std::wstring& root : roots) {
+        if (!root.empty() && is_at_or_below(path, root) && root.size() > deepest.size()) deepest = root;
     }
-    if (folders.empty() && missing(folder)) return;
-    for (const std::wstring& path : folders) {
-        if (missing(path)) return;
-        unique_file element = open_in_place(path, READ_CONTROL | FILE_READ_ATTRIBUTES);
-        if (owners && !trusted_owner_of(element.get(), root_.get())) throw_win32(ERROR_INVALID_OWNER);
-        held_.push_back(std::move(element));
+    return deepest;
+}
+
+std::wstring parent_folder(const std::wstring& path) {
+    const std::wstring plain = with_backslashes(path);
+    const std::size_t separator = plain.find_last_of(L'\\');
+    if (separator == std::wstring::npos) return {};
+    return separator == 2 && plain[1] == L':' ? plain.substr(0, 3) : plain.substr(0, separator);
+}
+
+std::wstring element_name(const std::wstring& path) {
+    const std::wstring plain = with_backslashes(path);
+    return plain.substr(plain.find_last_of(L'\\') + 1);
+}
+
+held_path::held_path(const std::wstring& root, const std::wstring& folder, bool owners, bool hold)
+    : folder_(folder) {
+    for (const std::wstring& path : folders_below(root, folder)) names_.push_back(element_name(path));
+    try {
+        root_ = held_folder(root, hold);
+    } catch (const std::system_error& error) {
+        // A root made by the installation itself (its folder) may not stand yet.
+        if (is_absence(error)) return;
+        throw;
+    }
+    walk(owners);
+}
+
+held_path::held_path(held_folder root, const std::wstring& folder, bool owners)
+    : folder_(folder), root_(std::move(root)) {
+    for (const std::wstring& path : folders_below(root_.path(), folder)) names_.push_back(element_name(path));
+    walk(owners);
+}
+
+void held_path::walk(bool owners) {
+    for (const std::wstring& name : names_) {
+        try {
+            held_folder next = last().open_folder(name);
+            if (owners && !trusted_owner_of(next.handle(), root_.handle())) throw_win32(ERROR_INVALID_OWNER);
+            held_.push_back(std::move(next));
+        } catch (const std::system_error& error) {
+            if (is_absence(error)) return;
+            throw;
+        }
     }
     complete_ = true;
+}
+
+std::vector<std::wstring> held_path::create_rest(PSECURITY_DESCRIPTOR descriptor) {
+    std::vector<std::wstring> made;
+    if (complete_) return made;
+    if (!root_) throw_win32(ERROR_PATH_NOT_FOUND);
+    for (std::size_t index = held_.size(); index < names_.size(); ++index) {
+        held_.push_back(last().create_folder(names_[index], descriptor));
+        made.push_back(held_.back().path());
+    }
+    complete_ = true;
+    return made;
 }
 
 }  // namespace cv

@@ -1,6 +1,7 @@
-// The folders of a path below a root folder, checked in place from the root down and held
-// open without delete sharing, so that none of them can be renamed, removed or swapped for a
-// link while they are held. The root itself is taken as the shell or the user named it.
+// The folders of a path below a root folder, each opened by its handle inside the one above it
+// from the root down, judged and held without delete sharing, so that none of them can be
+// renamed, removed or swapped for a link while they are held. The root itself is taken as the
+// shell or the user named it.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/handles.h"
+#include "support/held_folder.h"
 
 namespace cv {
 
@@ -20,21 +21,40 @@ std::vector<std::wstring> folders_below(const std::wstring& root, const std::wst
 class held_path {
 public:
     held_path() = default;
-    // Checks and holds every existing folder of folder below root (open_in_place), up to the
-    // first missing one. With owners, each must have a trusted owner (trusted_owner, against
-    // the root's owner). Throws std::system_error: error_reparse_point_encountered for a link,
-    // ERROR_INVALID_OWNER for a folder of another owner, the Windows error of a failed open.
-    held_path(const std::wstring& root, const std::wstring& folder, bool owners);
+    // Opens and holds the root and every existing folder of folder below it, up to the first
+    // missing one. With owners, each must have a trusted owner (trusted_owner, against the
+    // root's owner). Throws std::system_error: link_in_the_way for a link or a folder that is
+    // not where its name says, ERROR_INVALID_OWNER for a folder of another owner, the Windows
+    // error of a failed open. hold: as held_folder takes it.
+    held_path(const std::wstring& root, const std::wstring& folder, bool owners, bool hold = true);
+    // The same below a root already held (a private folder).
+    held_path(held_folder root, const std::wstring& folder, bool owners);
 
     const std::wstring& folder() const noexcept { return folder_; }
-    // Whether the whole folder exists and is held (the root only exists when it is the folder).
+    // Whether the whole folder exists and is held.
     bool complete() const noexcept { return complete_; }
+    // The deepest folder held: folder itself when complete.
+    const held_folder& last() const noexcept { return held_.empty() ? root_ : held_.back(); }
+
+    // Makes the missing folders of folder, each new inside the one above it, and holds them.
+    // Answers the paths made, outermost first. Throws std::system_error.
+    std::vector<std::wstring> create_rest(PSECURITY_DESCRIPTOR descriptor = nullptr);
 
 private:
+    void walk(bool owners);
+
     std::wstring folder_;
     bool complete_ = false;
-    unique_file root_;
-    std::vector<unique_file> held_;
+    held_folder root_;
+    std::vector<held_folder> held_;
+    std::vector<std::wstring> names_;  // every folder's name below the root
 };
+
+// The deepest of roots that holds path or is path; empty when none does.
+std::wstring deepest_root(const std::wstring& path, const std::vector<std::wstring>& roots);
+
+// The folder that holds path and path's name in it ("C:\a\b" -> "C:\a", "b").
+std::wstring parent_folder(const std::wstring& path);
+std::wstring element_name(const std::wstring& path);
 
 }  // namespace cv

@@ -128,7 +128,7 @@ bool DeleteWhenFree(const std::wstring& root, const std::wstring& path) {
     for (int attempt = 0; attempt < DeleteAttempts; ++attempt) {
         const DWORD error = cv::delete_unlinked(root, path, false);
         if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND) return true;
-        if (error == cv::link_on_path_error) return false;
+        if (error == cv::link_in_the_way) return false;
         ::Sleep(DeleteRetryMs);
     }
     return false;

@@ -1,5 +1,4 @@
-// Deleting without following a link: the path's elements, the checks on the opened object,
-// and deletions of real files, folders and planted links.
+// Deleting without following a link: deletions of real files, folders and planted links.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,52 +13,6 @@
 #include "tests/common/scratch_folder.h"
 
 namespace {
-
-using Chain = std::vector<std::wstring>;
-
-TEST(UnlinkedDelete, ChainFromTheRootDown) {
-    const struct {
-        const wchar_t* root;
-        const wchar_t* path;
-        Chain chain;
-    } cases[] = {
-        {L"C:\\A", L"C:\\A\\B\\c.txt", {L"C:\\A", L"C:\\A\\B", L"C:\\A\\B\\c.txt"}},
-        {L"C:\\A\\", L"c:\\a\\B", {L"C:\\A", L"c:\\a\\B"}},
-        {L"C:\\A", L"C:\\A", {L"C:\\A"}},
-        {L"C:\\", L"C:\\x\\y", {L"C:\\", L"C:\\x", L"C:\\x\\y"}},
-        {L"C:\\A", L"C:\\AB\\c", {}},
-        {L"C:\\A\\B", L"C:\\A", {}},
-        {L"", L"C:\\A", {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(cv::path_chain(c.root, c.path), c.chain) << c.root << L" " << c.path;
-}
-
-// What Wine cannot show through a handle (it opens a link's target): the decision on what
-// the handle says.
-TEST(UnlinkedDelete, OpenedObjectChecks) {
-    const std::wstring root = L"\\\\?\\C:\\ProgramData\\Corvenna";
-    const std::wstring inside = root + L"\\Veltrano 7\\Textures\\wood.png";
-    const struct {
-        DWORD attributes;
-        bool folder;
-        std::wstring finalPath;
-        DWORD verdict;
-    } cases[] = {
-        {FILE_ATTRIBUTE_ARCHIVE, false, inside, ERROR_SUCCESS},
-        {FILE_ATTRIBUTE_READONLY, false, L"\\\\?\\c:\\programdata\\corvenna\\x.png", ERROR_SUCCESS},
-        {FILE_ATTRIBUTE_DIRECTORY, true, root, ERROR_SUCCESS},
-        {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, false, inside, cv::link_on_path_error},
-        {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, true, root, cv::link_on_path_error},
-        {FILE_ATTRIBUTE_ARCHIVE, false, L"\\\\?\\C:\\Users\\Public\\wood.png", cv::link_on_path_error},
-        {FILE_ATTRIBUTE_ARCHIVE, false, L"\\\\?\\C:\\ProgramData\\CorvennaX\\wood.png", cv::link_on_path_error},
-        {FILE_ATTRIBUTE_ARCHIVE, false, L"", cv::link_on_path_error},
-        {FILE_ATTRIBUTE_ARCHIVE, true, inside, DWORD(ERROR_DIRECTORY)},
-        {FILE_ATTRIBUTE_DIRECTORY, false, inside, DWORD(ERROR_ACCESS_DENIED)},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(cv::check_opened(c.attributes, c.folder, c.finalPath, root), c.verdict) << c.finalPath;
-    }
-}
 
 TEST(UnlinkedDelete, FilesAndFolders) {
     const test::ScratchFolder scratch;
@@ -105,11 +58,11 @@ TEST(UnlinkedDelete, LinksAreNeverFollowed) {
     scratch.Folder(L"root");
     test::PlantLink(scratch / L"root\\Textures", scratch / L"target");
     EXPECT_EQ(cv::delete_unlinked(scratch / L"root", scratch / L"root\\Textures\\wood.png", false),
-              cv::link_on_path_error);
-    EXPECT_EQ(cv::delete_unlinked(scratch / L"root", scratch / L"root\\Textures", true), cv::link_on_path_error);
+              cv::link_in_the_way);
+    EXPECT_EQ(cv::delete_unlinked(scratch / L"root", scratch / L"root\\Textures", true), cv::link_in_the_way);
     // A root that is itself a link is no root to trust.
     EXPECT_EQ(cv::delete_unlinked(scratch / L"root\\Textures", scratch / L"root\\Textures\\wood.png", false),
-              cv::link_on_path_error);
+              cv::link_in_the_way);
     EXPECT_NE(::GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
     test::RemoveLink(scratch / L"root\\Textures");
 }
