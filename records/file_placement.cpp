@@ -3,33 +3,73 @@
 
 #include <windows.h>
 
-void DeleteNormalised(const std::wstring& path) {
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(path.c_str());
+#include <system_error>
+
+#include "records/temp_staging.h"
+#include "support/held_path.h"
+#include "support/system_error.h"
+#include "support/unlinked_delete.h"
+
+namespace {
+
+bool IsAbsence(DWORD error) { return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND; }
+
+// Moves the staged file back to destination through both folders' handles.
+void MoveBack(const cv::held_folder& staging, const std::wstring& stagedName, const std::wstring& destination,
+              const std::vector<std::wstring>& roots) {
+    const std::wstring root = cv::deepest_root(destination, roots);
+    if (root.empty()) cv::throw_win32(ERROR_BAD_PATHNAME);
+    const cv::held_path walk(root, cv::parent_folder(destination), false);
+    if (!walk.complete()) cv::throw_win32(ERROR_PATH_NOT_FOUND);
+    const cv::unique_file staged =
+        staging.open(stagedName, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING, 0);
+    MoveInto(walk.last(), cv::element_name(destination), staged.get());
 }
 
-void UndoPlacedFile(UninstallLogEntry& entry) {
+}  // namespace
+
+DWORD DeleteBelowRoots(const std::wstring& path, bool folder, const std::vector<std::wstring>& roots) {
+    const std::wstring root = cv::deepest_root(path, roots);
+    return root.empty() ? ERROR_BAD_PATHNAME : cv::delete_unlinked(root, path, folder);
+}
+
+DWORD UndoPlacedFile(UninstallLogEntry& entry, const cv::held_folder& staging, const std::vector<std::wstring>& roots) {
     // The user's file was never touched; its copy is no longer needed, and without one the
     // file is all there is.
     if (entry.kept) {
-        DiscardBackup(entry);
-        return;
+        DiscardBackup(entry, staging);
+        return ERROR_SUCCESS;
     }
-    if (!entry.path.empty()) DeleteNormalised(entry.path);
-    if (entry.backupPath.empty()) return;
+    if (!entry.path.empty()) {
+        const DWORD error = DeleteBelowRoots(entry.path, false, roots);
+        // What stands there may be another's: the backup stays staged rather than replace it.
+        if (!IsAbsence(error)) return error;
+    }
+    if (entry.backupPath.empty()) return ERROR_SUCCESS;
     // An earlier link of another name goes back under its own name, the one its log knows.
     const std::wstring& destination = entry.backupSource.empty() ? entry.path : entry.backupSource;
-    if (destination.empty()) return;
-    const DWORD attributes = ::GetFileAttributesW(entry.backupPath.c_str());
-    ::SetFileAttributesW(entry.backupPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (::MoveFileW(entry.backupPath.c_str(), destination.c_str())) {
-        entry.backupPath.clear();
-        if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(destination.c_str(), attributes);
+    const std::wstring stagedName = StagedName(staging, entry.backupPath);
+    if (destination.empty() || stagedName.empty()) return ERROR_SUCCESS;
+    try {
+        MoveBack(staging, stagedName, destination, roots);
+    } catch (const std::system_error& error) {
+        return static_cast<DWORD>(error.code().value());
     }
+    entry.backupPath.clear();
+    return ERROR_SUCCESS;
 }
 
-void DiscardBackup(UninstallLogEntry& entry) {
+void DiscardBackup(UninstallLogEntry& entry, const cv::held_folder& staging) {
     if (entry.backupPath.empty()) return;
-    DeleteNormalised(entry.backupPath);
+    const std::wstring name = StagedName(staging, entry.backupPath);
+    try {
+        if (!name.empty()) {
+            if (const cv::unique_file staged = staging.open_existing(name, DELETE | FILE_WRITE_ATTRIBUTES, 0)) {
+                cv::delete_opened(staged.get());
+            }
+        }
+    } catch (const std::system_error&) {
+        // A backup that cannot go stays in the private folder, which nobody else can open.
+    }
     entry.backupPath.clear();
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "support/handles.h"
+#include "support/write_in_place.h"
 
 namespace {
 
@@ -47,37 +48,15 @@ std::wstring PendingLogPath(const std::wstring& logPath) {
     return (hasExtension ? logPath.substr(0, dot) : logPath) + L".new";
 }
 
-bool WriteLogFile(const std::wstring& logPath, const std::vector<std::wstring>& lines) {
-    const std::wstring written = PendingLogPath(logPath);
-    ::SetFileAttributesW(written.c_str(), FILE_ATTRIBUTE_NORMAL);
-    bool complete = false;
-    {
-        const cv::unique_file file(::CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;
-        complete = WriteLogBytes(lines, [&file](const std::string& bytes) {
-            DWORD done = 0;
-            return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                               nullptr) &&
-                   done == bytes.size();
-        });
-        complete = ::FlushFileBuffers(file.get()) && complete;
-    }
-    return PutLogInPlace(written, logPath, complete);
-}
-
-bool PutLogInPlace(const std::wstring& writtenPath, const std::wstring& logPath, bool complete) {
-    if (complete) {
-        const DWORD earlier = ::GetFileAttributesW(logPath.c_str());
-        ::SetFileAttributesW(logPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (::MoveFileExW(writtenPath.c_str(), logPath.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            ::SetFileAttributesW(logPath.c_str(), LogFileAttributes);
-            return true;
-        }
-        if (earlier != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(logPath.c_str(), earlier);
-    }
-    ::SetFileAttributesW(writtenPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(writtenPath.c_str());
-    return false;
+bool WriteLogFile(const cv::held_folder& folder, const std::wstring& logName, const std::vector<std::wstring>& lines) {
+    return cv::write_in_place(
+        folder, logName, PendingLogPath(logName),
+        [&lines](HANDLE file) {
+            return WriteLogBytes(lines, [file](const std::string& bytes) {
+                DWORD done = 0;
+                return ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+                       done == bytes.size();
+            });
+        },
+        LogFileAttributes);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/log_text.h"
+#include "support/held_folder.h"
 
 // Attributes of a written log: read-only, archive, not content-indexed.
 inline constexpr unsigned long LogFileAttributes = 0x2021;
@@ -13,13 +14,10 @@ inline constexpr unsigned long LogFileAttributes = 0x2021;
 // The lines of an existing log as far as they follow the format; none when it cannot be opened.
 std::optional<LoadedLog> ReadLogFile(const std::wstring& logPath);
 
-// Writes lines to a file beside logPath and, only when every write succeeded, puts it in place
-// of logPath with the log's attributes; otherwise the earlier file stays as it was.
-bool WriteLogFile(const std::wstring& logPath, const std::vector<std::wstring>& lines);
-
-// The second half of WriteLogFile: replaces logPath by writtenPath when complete, else removes
-// writtenPath and leaves logPath alone. True when the new log is in place.
-bool PutLogInPlace(const std::wstring& writtenPath, const std::wstring& logPath, bool complete);
+// Writes lines to a file made new beside logName inside folder and, only when every write
+// succeeded, puts it in place of logName with the log's attributes, through its handle;
+// otherwise the earlier file stays as it was.
+bool WriteLogFile(const cv::held_folder& folder, const std::wstring& logName, const std::vector<std::wstring>& lines);
 
 // The name WriteLogFile writes to before the log is put in place: its extension made ".new".
 std::wstring PendingLogPath(const std::wstring& logPath);

@@ -23,20 +23,29 @@ private:
     const wchar_t* name_;
 };
 
+// The hive's path for the registry, which takes no handle: where the private folder really is,
+// resolved when it was made, so that no link on the way of its name leads elsewhere.
+std::wstring HivePath(const cv::held_folder& folder, const std::wstring& staged) {
+    const std::wstring name = StagedName(folder, staged);
+    return name.empty() ? std::wstring() : folder.place() + L"\\" + name;
+}
+
 }  // namespace
 
-std::wstring SaveKeyToTemp(HKEY key, const std::wstring& folder) {
-    std::wstring hive = StashToTemp(folder, std::nullopt, false);
+std::wstring SaveKeyToTemp(HKEY key, const cv::held_folder& folder) {
+    UninstallLogEntry saved;
+    saved.backupPath = StashToTemp(folder, std::nullopt, false);
+    const std::wstring hive = HivePath(folder, saved.backupPath);
     if (hive.empty()) return {};
     const PrivilegeScope privilege(SE_BACKUP_NAME);
     if (::RegSaveKeyW(key, hive.c_str(), nullptr) != ERROR_SUCCESS) {
-        DeleteNormalised(hive);
+        DiscardBackup(saved, folder);
         return {};
     }
-    return hive;
+    return saved.backupPath;
 }
 
-void RestoreUninstallKey(UninstallLogEntry& entry, const std::wstring& keyName) {
+void RestoreUninstallKey(UninstallLogEntry& entry, const std::wstring& keyName, const cv::held_folder& staging) {
     const PrivilegeScope privilege(SE_RESTORE_NAME);
     cv::unique_hkey uninstall;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, cv::uninstall_root, 0, KEY_ALL_ACCESS, uninstall.put()) !=
@@ -47,9 +56,10 @@ void RestoreUninstallKey(UninstallLogEntry& entry, const std::wstring& keyName) 
         cv::unique_hkey product;
         if (::RegOpenKeyExW(uninstall.get(), keyName.c_str(), 0, KEY_ALL_ACCESS, product.put()) ==
             ERROR_SUCCESS) {
-            ::RegRestoreKeyW(product.get(), entry.backupPath.c_str(), 0);
+            const std::wstring hive = HivePath(staging, entry.backupPath);
+            if (!hive.empty()) ::RegRestoreKeyW(product.get(), hive.c_str(), 0);
         }
-        DiscardBackup(entry);
+        DiscardBackup(entry, staging);
     } else if (!entry.keyExisted) {
         ::SHDeleteKeyW(uninstall.get(), keyName.c_str());
     }

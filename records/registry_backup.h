@@ -6,12 +6,13 @@
 #include <string>
 
 #include "records/uninstall_log_entry.h"
+#include "support/held_folder.h"
 
 // Saves key to a fresh hive file in folder, the installation's private temporary folder, and
 // answers its path; empty when it was not saved.
-std::wstring SaveKeyToTemp(HKEY key, const std::wstring& folder);
+std::wstring SaveKeyToTemp(HKEY key, const cv::held_folder& folder);
 
 // Puts the product's saved key (keyName under the Uninstall key) back from its hive file, or
 // deletes a key this installation created; a key that existed but could not be saved is left
 // as it is.
-void RestoreUninstallKey(UninstallLogEntry& entry, const std::wstring& keyName);
+void RestoreUninstallKey(UninstallLogEntry& entry, const std::wstring& keyName, const cv::held_folder& staging);

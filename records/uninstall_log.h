@@ -7,8 +7,10 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/uninstall_log_entry.h"
+#include "support/held_folder.h"
 
 // The product a record belongs to: the name of its keys and its title in the log's header.
 struct RecordedProduct {
@@ -33,9 +35,16 @@ public:
     std::wstring earlierProduct;
     // The earlier log's last-write time: a sample written after it is the user's.
     std::uint64_t earlierWritten = 0;
-    // The installation's private temporary folder, where every backup is staged; empty while
-    // no installation runs, and nothing can be staged then.
-    std::wstring stagingFolder;
+    // The installation's private temporary folder, held, where every backup is staged; none
+    // while no installation runs, and nothing can be staged then.
+    cv::held_folder stagingFolder;
+    // The folders the installation's changes lie below, as they stood before it began: every
+    // earlier file is staged and every change undone through folders walked down from the
+    // deepest of them by handle. What lies below none of them is never touched.
+    std::vector<std::wstring> undoRoots;
+    // What the last rollback left because it could not be undone safely: a link, or a folder
+    // that is not where its name says, on its way.
+    std::vector<std::wstring> notUndone;
 
     // Reads an earlier log's entries and product; answers the folders it recorded (none
     // without a path or a readable log).
@@ -44,7 +53,8 @@ public:
     // the new log is in place with every byte written.
     bool Commit(const std::wstring& logPath, const std::wstring& installFolder,
                 const std::wstring& shortcutFolder);
-    // Undoes this installation's entries, newest first; every failure is ignored.
+    // Undoes this installation's entries, newest first; every failure is ignored, and what
+    // could not be undone safely is left and named in notUndone.
     void Rollback();
 
     // Completes the entry that the last recording operation announced.

@@ -17,7 +17,7 @@ void CUninstallLog::AddFile(const std::wstring& targetPath, std::int32_t subtype
     entry.path = targetPath;
     entry.subtype = subtype;
     if (!::PathFileExistsW(targetPath.c_str())) return;
-    entry.backupPath = StashToTemp(stagingFolder, targetPath, copyBackup);
+    entry.backupPath = StashToTemp(stagingFolder, targetPath, copyBackup, undoRoots);
     // An earlier file that is to be replaced must be safe aside first: written over without
     // its backup, a rollback could give nothing back, and would delete what stands there.
     if (entry.backupPath.empty() && !copyBackup) {

@@ -14,6 +14,6 @@ void CUninstallLog::AddShortcut(EntryKind kind, const std::wstring& folder) {
     const auto earlier = std::find_if(earlierEntries.begin(), earlierEntries.end(),
                                       [kind](const UninstallLogEntry& e) { return e.kind == kind; });
     if (earlier == earlierEntries.end() || !::PathFileExistsW(earlier->path.c_str())) return;
-    entry.backupPath = StashToTemp(stagingFolder, earlier->path, false);
+    entry.backupPath = StashToTemp(stagingFolder, earlier->path, false, undoRoots);
     if (!entry.backupPath.empty()) entry.backupSource = earlier->path;
 }

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <system_error>
 
 #include "engine/archive_format.h"
 #include "records/file_placement.h"
 #include "records/log_file.h"
+#include "support/held_path.h"
 #include "support/paths.h"
 
 namespace {
@@ -21,6 +23,20 @@ bool Supersedes(const UninstallLogEntry& current, const UninstallLogEntry& earli
 bool ChangedByUser(const UninstallLogEntry& earlier, std::uint64_t earlierWritten) {
     return earlier.kind == EntryKind::File && earlier.subtype == cv::sample && earlierWritten != 0 &&
            cv::last_write_time(earlier.path) > earlierWritten;
+}
+
+// The log goes into its folder walked by handle from the deepest root that holds it; the
+// folder of the installed uninstaller is the root when none does.
+bool WriteLogIn(const std::wstring& logPath, const std::vector<std::wstring>& roots,
+                const std::vector<std::wstring>& lines) {
+    const std::wstring folder = cv::parent_folder(logPath);
+    const std::wstring root = cv::deepest_root(folder, roots);
+    try {
+        const cv::held_path walk(root.empty() ? folder : root, folder, false);
+        return walk.complete() && WriteLogFile(walk.last(), cv::element_name(logPath), lines);
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -43,8 +59,8 @@ bool CUninstallLog::Commit(const std::wstring& logPath, const std::wstring& inst
     std::vector<std::wstring> lines = LogHeaderLines(product.title, earlierProduct, installFolder, shortcutFolder);
     std::size_t index = 0;
     for (const UninstallLogEntry& entry : entries) lines.push_back(LogEntryLine(index++, entry, product.keyName));
-    const bool written = WriteLogFile(logPath, lines);
+    const bool written = WriteLogIn(logPath, undoRoots, lines);
 
-    for (UninstallLogEntry& entry : entries) DiscardBackup(entry);
+    for (UninstallLogEntry& entry : entries) DiscardBackup(entry, stagingFolder);
     return written;
 }

@@ -1,10 +1,20 @@
-// Rollback: this installation's changes undone, newest first.
+// Rollback: this installation's changes undone, newest first, through held folders only.
 #include "records/uninstall_log.h"
 
 #include "records/file_placement.h"
 #include "records/registry_backup.h"
+#include "support/held_folder.h"
+
+namespace {
+
+// Not done, but nothing unsafe: the next item goes on. A link on the way or a path below no
+// root of the installation is another's to judge, and it is named.
+bool LeftUnsafe(DWORD error) { return error == cv::link_in_the_way || error == ERROR_BAD_PATHNAME; }
+
+}  // namespace
 
 void CUninstallLog::Rollback() {
+    notUndone.clear();
     while (!entries.empty()) {
         UninstallLogEntry& entry = entries.back();
         // One step that throws must not keep the older changes from being undone.
@@ -17,20 +27,22 @@ void CUninstallLog::Rollback() {
 }
 
 void CUninstallLog::UndoEntry(UninstallLogEntry& entry) {
+    DWORD error = ERROR_SUCCESS;
     switch (entry.kind) {
     case EntryKind::Folder:
-        ::RemoveDirectoryW(entry.path.c_str());
+        error = DeleteBelowRoots(entry.path, true, undoRoots);
         break;
     case EntryKind::File:
     case EntryKind::MenuShortcut:
     case EntryKind::UninstallShortcut:
     case EntryKind::DesktopShortcut:
-        UndoPlacedFile(entry);
+        error = UndoPlacedFile(entry, stagingFolder, undoRoots);
         break;
     case EntryKind::UninstallKey:
-        RestoreUninstallKey(entry, product.keyName);
+        RestoreUninstallKey(entry, product.keyName, stagingFolder);
         break;
     default:
         break;
     }
+    if (LeftUnsafe(error)) notUndone.push_back(entry.path);
 }

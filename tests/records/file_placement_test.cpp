@@ -29,7 +29,8 @@ protected:
 TEST_F(FilePlacement, MissingFoldersAreCreatedAndRecordedBeforeTheFile) {
     const std::wstring a = scratch.Folder(L"A");
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     log.AddFile(a + L"\\B\\f.dat", 3, false);
     EXPECT_TRUE(log.pending);
     ASSERT_EQ(log.entries.size(), 2u);
@@ -45,14 +46,16 @@ TEST_F(FilePlacement, MissingFoldersAreCreatedAndRecordedBeforeTheFile) {
 
     CUninstallLog present(test::VeltranoRecord());
 
-    present.stagingFolder = staging;
+    present.stagingFolder = cv::held_folder(staging);
+    present.undoRoots = {scratch.path()};
     present.AddFile(a + L"\\B\\g.dat", 0, false);
     ASSERT_EQ(present.entries.size(), 1u) << "every folder exists: only the file";
 }
 
 TEST_F(FilePlacement, FolderWalkEdges) {
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     log.AddFolders(scratch / L"X\\Y\\");
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries.front().path, scratch / L"X");
@@ -61,7 +64,8 @@ TEST_F(FilePlacement, FolderWalkEdges) {
 
     CUninstallLog root(test::VeltranoRecord());
 
-    root.stagingFolder = staging;
+    root.stagingFolder = cv::held_folder(staging);
+    root.undoRoots = {scratch.path()};
     root.AddFolders(L"C:\\");
     root.AddFolders(L"C:");
     EXPECT_TRUE(root.entries.empty());
@@ -71,7 +75,8 @@ TEST_F(FilePlacement, FailingFolderStopsTheWalk) {
     const std::wstring bad = scratch / L"A\\B|C";
     ASSERT_FALSE(::CreateDirectoryW(bad.c_str(), nullptr)) << "the second folder's name must be refused";
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     log.AddFolders(scratch / L"A\\B|C\\D");
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries.front().path, scratch / L"A");
@@ -80,7 +85,8 @@ TEST_F(FilePlacement, FailingFolderStopsTheWalk) {
 
 TEST_F(FilePlacement, RollbackRemovesPlacedFilesAndTheirEmptyFolders) {
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     const std::wstring file = scratch / L"New\\Sub\\f.dat";
     log.AddFile(file, 1, false);
     WriteBytes(file, "new");
@@ -105,7 +111,8 @@ TEST_F(FilePlacement, RollbackRemovesPlacedFilesAndTheirEmptyFolders) {
 // neither the newer nor the older changes from being undone.
 TEST_F(FilePlacement, RollbackGoesOnPastAFileThatCannotBeRemoved) {
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     std::vector<std::wstring> files;
     for (const wchar_t* name : {L"a.dat", L"b.dat", L"c.dat"}) {
         files.push_back(scratch / (std::wstring(L"New\\") + name));
@@ -129,7 +136,8 @@ TEST_F(FilePlacement, ReadOnlyEarlierFileComesBackReadOnly) {
     const std::wstring file = scratch.File(L"V\\Veltrano.exe", "earlier");
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     log.AddFile(file, 1, false);
     ASSERT_EQ(log.entries.size(), 1u);
     const std::wstring backup = log.entries.back().backupPath;
@@ -152,7 +160,8 @@ TEST_F(FilePlacement, CommitDeletesTheStagedEarlierFile) {
     const std::wstring file = scratch.File(L"V\\Veltrano.exe", "earlier");
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     log.AddFile(file, 1, false);
     const std::wstring backup = log.entries.back().backupPath;
     ASSERT_TRUE(Exists(backup));
@@ -167,7 +176,8 @@ TEST_F(FilePlacement, CommitDeletesTheStagedEarlierFile) {
 TEST_F(FilePlacement, KeptDataFileIsCopiedAndRestoredFromItsCopy) {
     const std::wstring data = scratch.File(L"Data\\materials.dat", "user's");
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     log.AddFile(data, 3, true);
     log.CompleteLast(true);
     const std::wstring copy = log.entries.back().backupPath;
@@ -182,7 +192,8 @@ TEST_F(FilePlacement, KeptDataFileIsCopiedAndRestoredFromItsCopy) {
 
     CUninstallLog committed(test::VeltranoRecord());
 
-    committed.stagingFolder = staging;
+    committed.stagingFolder = cv::held_folder(staging);
+    committed.undoRoots = {scratch.path()};
     committed.AddFile(data, 3, true);
     committed.CompleteLast(true);
     const std::wstring second = committed.entries.back().backupPath;
@@ -198,7 +209,8 @@ TEST_F(FilePlacement, KeptFileSurvivesTheRollbackWithOrWithoutItsCopy) {
     const std::wstring data = scratch.File(L"Data\\materials.dat", "user's");
     {
         CUninstallLog log(test::VeltranoRecord());
-        log.stagingFolder = staging;
+        log.stagingFolder = cv::held_folder(staging);
+        log.undoRoots = {scratch.path()};
         log.AddKeptFile(data, 3);
         const std::wstring copy = log.entries.back().backupPath;
         ASSERT_FALSE(copy.empty());
@@ -208,7 +220,8 @@ TEST_F(FilePlacement, KeptFileSurvivesTheRollbackWithOrWithoutItsCopy) {
         EXPECT_FALSE(Exists(copy));
     }
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = FolderOfLength(scratch, 247, L'k');
+    log.stagingFolder = cv::held_folder(FolderOfLength(scratch, 247, L'k'));
+    log.undoRoots = {scratch.path()};
     log.AddKeptFile(data, 3);
     ASSERT_EQ(log.entries.back().backupPath, L"") << "the copy cannot be taken";
     log.Rollback();
@@ -224,7 +237,8 @@ TEST_F(FilePlacement, FileInUseFailsUnrecordedAndKeepsItsAttributes) {
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(open);
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     log.AddFile(scratch / L"V\\placed.dll", 0, false);
     log.CompleteLast(true);
     try {
@@ -247,13 +261,13 @@ TEST_F(FilePlacement, FileInUseFailsUnrecordedAndKeepsItsAttributes) {
 }
 
 TEST_F(FilePlacement, StashToTempWithoutSourceGivesAFreeName) {
-    const std::wstring name = StashToTemp(staging, std::nullopt, false);
+    const std::wstring name = StashToTemp(cv::held_folder(staging), std::nullopt, false);
     ASSERT_FALSE(name.empty());
     EXPECT_EQ(name.rfind(staging + L"\\cv", 0), 0u);
     EXPECT_EQ(name.substr(name.size() - 4), L".tmp");
     EXPECT_FALSE(Exists(name));
-    EXPECT_EQ(StashToTemp(staging, scratch / L"missing.dat", false), L"");
-    EXPECT_EQ(StashToTemp(L"", std::nullopt, false), L"") << "no private folder";
+    EXPECT_EQ(StashToTemp(cv::held_folder(staging), scratch / L"missing.dat", false), L"");
+    EXPECT_EQ(StashToTemp(cv::held_folder(), std::nullopt, false), L"") << "no private folder";
 }
 
 TEST_F(FilePlacement, TemporaryFolderOf246CharactersIsTheLimit) {
@@ -264,17 +278,18 @@ TEST_F(FilePlacement, TemporaryFolderOf246CharactersIsTheLimit) {
     ASSERT_TRUE(::PathIsDirectoryW(fits.c_str()));
     ASSERT_TRUE(::PathIsDirectoryW(over.c_str()));
     const std::wstring source = scratch.File(L"s.dat", "s");
-    const std::wstring name = StashToTemp(fits, std::nullopt, false);
+    const std::wstring name = StashToTemp(cv::held_folder(fits), std::nullopt, false);
     EXPECT_EQ(name.rfind(fits + L"\\cv", 0), 0u);
-    const std::wstring staged = StashToTemp(fits, source, true);
+    const std::wstring staged = StashToTemp(cv::held_folder(fits), source, true, {scratch.path()});
     EXPECT_EQ(ReadBytes(staged), "s");
 
-    EXPECT_EQ(StashToTemp(over, std::nullopt, false), L"");
-    EXPECT_EQ(StashToTemp(over, source, false), L"");
+    EXPECT_EQ(StashToTemp(cv::held_folder(over), std::nullopt, false), L"");
+    EXPECT_EQ(StashToTemp(cv::held_folder(over), source, false, {scratch.path()}), L"");
     EXPECT_EQ(ReadBytes(source), "s") << "nothing staged, nothing moved";
 
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = over;
+    log.stagingFolder = cv::held_folder(over);
+    log.undoRoots = {scratch.path()};
     EXPECT_THROW(log.AddFile(source, 1, false), std::system_error);
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ(ReadBytes(source), "s");

@@ -9,6 +9,7 @@
 #include "records/log_file.h"
 #include "records/uninstall_log.h"
 #include "support/paths.h"
+#include "support/write_in_place.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/veltrano_record.h"
@@ -331,7 +332,9 @@ TEST_F(LogFile, FailedWriteKeepsTheEarlierLog) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     const std::wstring partial = PendingLogPath(path);
     WriteBytes(partial, "half a log");
-    EXPECT_FALSE(PutLogInPlace(partial, path, false));
+    const auto failingWrite = [](HANDLE) { return false; };
+    EXPECT_FALSE(cv::write_in_place(cv::held_folder(scratch.path()), L"Uninstall.ulog", L"Uninstall.new", failingWrite,
+                                    LogFileAttributes));
     EXPECT_FALSE(Exists(partial));
     EXPECT_EQ(ReadBytes(path), "earlier");
     EXPECT_EQ(Attributes(path), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
@@ -340,6 +343,7 @@ TEST_F(LogFile, FailedWriteKeepsTheEarlierLog) {
     ASSERT_TRUE(::CreateDirectoryW(partial.c_str(), nullptr));
     const std::wstring backup = scratch.File(L"cv1.tmp", "backup");
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = cv::held_folder(scratch.path());
     log.entries.push_back(Entry(EntryKind::File, L"C:\\V\\a.dll"));
     log.entries.back().backupPath = backup;
     EXPECT_FALSE(log.Commit(path, L"C:\\V", L""));
@@ -358,6 +362,7 @@ TEST_F(LogFile, FullDiskKeepsTheEarlierLog) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
     const std::wstring backup = scratch.File(L"cv2.tmp", "backup");
     CUninstallLog log(test::VeltranoRecord());
+    log.stagingFolder = cv::held_folder(scratch.path());
     log.entries.push_back(Entry(EntryKind::File, L"C:\\V\\a.dll"));
     log.entries.back().backupPath = backup;
     const bool written = log.Commit(path, L"C:\\V", L"");

@@ -92,7 +92,8 @@ protected:
 
 TEST_F(RegistryBackup, FirstInstallationRollbackDeletesTheKey) {
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     RecordAndWrite(log);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries.back().kind, EntryKind::UninstallKey);
@@ -105,7 +106,8 @@ TEST_F(RegistryBackup, FirstInstallationRollbackDeletesTheKey) {
 
 TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     RecordAndWrite(log);
     const std::wstring path = scratch / L"Uninstall.ulog";
     ASSERT_TRUE(log.Commit(path, L"C:\\New", L""));
@@ -118,7 +120,8 @@ TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
     const bool restoreWorks = RestoreKeyWorks(scratch / L"probe.hive");
     MakeEarlierKey();
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     RecordAndWrite(log);
     const std::wstring hive = log.entries.back().backupPath;
     ASSERT_FALSE(hive.empty());
@@ -140,7 +143,8 @@ TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
 TEST_F(RegistryBackup, UpdateCommitDeletesTheHiveAndKeepsTheNewValues) {
     MakeEarlierKey();
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path()};
     RecordAndWrite(log);
     const std::wstring hive = log.entries.back().backupPath;
     ASSERT_TRUE(Exists(hive));
@@ -156,7 +160,8 @@ TEST_F(RegistryBackup, ExistingKeyThatCouldNotBeSavedStaysOnRollback) {
     MakeEarlierKey();
     const std::wstring over = FolderOfLength(scratch, 247, L'k');
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = over;
+    log.stagingFolder = cv::held_folder(over);
+    log.undoRoots = {scratch.path()};
     RecordAndWrite(log);
     EXPECT_EQ(log.entries.back().backupPath, L"") << "the key was not saved";
     log.Rollback();

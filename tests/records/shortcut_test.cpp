@@ -60,7 +60,8 @@ protected:
 TEST_F(Shortcuts, ThreeLinksAreMadeAndRecorded) {
     ASSERT_FALSE(Exists(makerGroup));
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path(), ShellFolder(CSIDL_COMMON_PROGRAMS), desktop};
     MakeAll(log, group);
 
     std::vector<std::pair<EntryKind, std::wstring>> recorded;
@@ -95,7 +96,8 @@ TEST_F(Shortcuts, ThreeLinksAreMadeAndRecorded) {
 TEST_F(Shortcuts, UnwritableGroupFolderFailsOnlyTheGroupLinks) {
     const std::wstring blocked = scratch.File(L"Group");  // a file where the folder should be
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path(), ShellFolder(CSIDL_COMMON_PROGRAMS), desktop};
     MakeAll(log, blocked);
     ASSERT_EQ(log.entries.size(), 3u);
     auto entry = log.entries.begin();
@@ -118,7 +120,8 @@ TEST_F(Shortcuts, UnwritableGroupFolderFailsOnlyTheGroupLinks) {
 
 TEST_F(Shortcuts, UpdateReplacesTheEarlierLink) {
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path(), ShellFolder(CSIDL_COMMON_PROGRAMS), desktop};
     const std::wstring earlier = EarlierMenuLink(log);
     MakeRecordedShortcut(log, EntryKind::MenuShortcut, group, program, L"Veltrano 7.04d");
     const std::wstring staged = log.entries.back().backupPath;
@@ -137,7 +140,8 @@ TEST_F(Shortcuts, UpdateReplacesTheEarlierLink) {
 // uninstaller would never find it.
 TEST_F(Shortcuts, RolledBackUpdatePutsTheEarlierLinkBackUnderItsOwnName) {
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path(), ShellFolder(CSIDL_COMMON_PROGRAMS), desktop};
     const std::wstring earlier = EarlierMenuLink(log);
     MakeRecordedShortcut(log, EntryKind::MenuShortcut, group, program, L"Veltrano 7.04d");
     log.Rollback();
@@ -150,7 +154,8 @@ TEST_F(Shortcuts, RolledBackUpdatePutsTheEarlierLinkBackUnderItsOwnName) {
 // Without a new link the staged earlier one would have nowhere to go: it goes back to its own path.
 TEST_F(Shortcuts, EarlierLinkReturnsWhenItsReplacementFailed) {
     CUninstallLog log(test::VeltranoRecord());
-    log.stagingFolder = staging;
+    log.stagingFolder = cv::held_folder(staging);
+    log.undoRoots = {scratch.path(), ShellFolder(CSIDL_COMMON_PROGRAMS), desktop};
     const std::wstring earlier = EarlierMenuLink(log);
     // A folder in the way of the new link makes its creation fail.
     ASSERT_TRUE(::CreateDirectoryW((group + L"\\Veltrano 7.04d.lnk").c_str(), nullptr));
