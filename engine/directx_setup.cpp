@@ -1,11 +1,11 @@
 // The DirectX runtime's own setup library, loaded from the installation's temporary folder.
 #include "engine/directx_setup.h"
 
-#include <shlwapi.h>
+#include <cwchar>
 
 #include "engine/pump_messages.h"
+#include "support/held_library.h"
 #include "support/library_function.h"
-#include "support/paths.h"
 
 namespace {
 
@@ -24,13 +24,9 @@ DWORD WINAPI SetupCallback(DWORD reason, DWORD, char*, char*, void*) {
 
 }  // namespace
 
-DirectXSetup::DirectXSetup(std::wstring folderPath) : folder(std::move(folderPath)) {
-    wchar_t path[MAX_PATH] = {};
-    if (folder.size() >= MAX_PATH) return;
-    folder.copy(path, folder.size());
-    if (!::PathAppendW(path, L"DSetup.dll")) return;
-
-    cv::unique_module library(cv::load_system_library(path));
+DirectXSetup::DirectXSetup(const cv::held_folder& held) : folder(held.place()) {
+    if (folder.size() + 1 + std::wcslen(L"DSetup.dll") >= MAX_PATH) return;
+    cv::unique_module library = cv::load_held_library(held, L"DSetup.dll");
     if (!library) return;
     const auto getVersion = cv::library_function<GetVersionFunction>(library.get(), "DirectXSetupGetVersion");
     DWORD version = 0;

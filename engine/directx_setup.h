@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/handles.h"
+#include "support/held_folder.h"
 
 class DirectXSetup {
 public:
@@ -14,8 +15,9 @@ public:
     static constexpr DWORD MinimumRevision = 0x387;
     static constexpr DWORD SetupFlags = 0x10018;  // the DirectX core with its drivers
 
-    // Loads folder\DSetup.dll and keeps it only when its version check passes.
-    explicit DirectXSetup(std::wstring folder);
+    // Loads DSetup.dll from folder, confirmed to be the file the folder holds, and keeps it
+    // only when its version check passes.
+    explicit DirectXSetup(const cv::held_folder& folder);
 
     bool usable() const { return static_cast<bool>(module); }
     // Runs the setup silently with ownerWindow as its owner; true on success, also when a

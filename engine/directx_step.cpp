@@ -7,7 +7,7 @@
 #include "engine/directx_setup.h"
 #include "engine/install_sequence.h"
 
-void InstallSequence::DirectXRuntimeStep(const std::wstring& tempFolder) {
+void InstallSequence::DirectXRuntimeStep(const cv::held_folder& tempFolder) {
     CUninstallLog& log = m_context.uninstallLog;
     DirectXSetup setup(tempFolder);
     if (!setup.usable()) return;

@@ -15,6 +15,7 @@
 #include "engine/extract_payload.h"
 #include "engine/failure_text.h"
 #include "engine/temp_files.h"
+#include "engine/undo_roots.h"
 #include "framework/wait_cursor.h"
 #include "records/rollback_guard.h"
 #include "support/paths.h"
@@ -24,11 +25,18 @@ namespace {
 // Leaves room under MAX_PATH for "corvenna_{uuid}" and the names inside it.
 constexpr DWORD LongestTempPath = 246;
 
-// The record stages its backups in the run's private folder while the run lasts.
+// The record stages its backups in the run's private folder, and acts below the run's roots,
+// while the run lasts.
 class StagingScope {
 public:
-    StagingScope(CUninstallLog& log, const std::wstring& folder) : log_(log) { log_.stagingFolder = folder; }
-    ~StagingScope() { log_.stagingFolder.clear(); }
+    StagingScope(CUninstallLog& log, const TempFolder& folder, std::vector<std::wstring> roots) : log_(log) {
+        log_.stagingFolder = folder.folder().duplicate();
+        log_.undoRoots = std::move(roots);
+    }
+    ~StagingScope() {
+        log_.stagingFolder = cv::held_folder();
+        log_.undoRoots.clear();
+    }
     StagingScope(const StagingScope&) = delete;
     StagingScope& operator=(const StagingScope&) = delete;
 
@@ -68,16 +76,24 @@ bool InstallSequence::PreparationFailed(DWORD error, const wchar_t* call) {
 }
 
 bool InstallSequence::Run() {
+    CUninstallLog& log = m_context.uninstallLog;
+    log.notUndone.clear();
+    bool installed = false;
     // Whatever a step throws, the guard below has rolled back by the time it arrives here;
     // the user is told, as for any other failure.
     try {
-        return Install();
+        installed = Install();
     } catch (const std::system_error& error) {
         m_progress.Status(FormatLocalized(msg::Failed, ExtractionErrorText(error.code())));
     } catch (...) {
         m_progress.Status(FormatLocalized(msg::Failed, L"-1"));
     }
-    return false;
+    // What the rollback left rather than follow a link to it is named, each on a line of its own.
+    for (const std::wstring& path : log.notUndone) {
+        m_progress.Details(path + L"...");
+        m_progress.StepResult(false);
+    }
+    return installed;
 }
 
 bool InstallSequence::Install() {
@@ -118,7 +134,8 @@ bool InstallSequence::Install() {
     }
     TempFolder& tempFolder = *made;
     m_progress.PumpMessages();
-    const StagingScope staging(log, tempFolder.path());
+    const StagingScope staging(log, tempFolder,
+                               UndoRoots(m_context.installFolder, m_context.startMenuFolder, tempFolder.path()));
     RollbackGuard undo(log);
     m_progress.Percent(0);
     cv::payload payload = OpenPayload();
@@ -138,7 +155,7 @@ bool InstallSequence::Install() {
         ShortcutStep();
         m_progress.PumpMessages();
     }
-    DirectXRuntimeStep(tempFolder.path());
+    DirectXRuntimeStep(tempFolder.folder());
     m_progress.PumpMessages();
 
     const std::wstring registryText = LoadLocalizedString(msg::RegistryWriting);

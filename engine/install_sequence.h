@@ -10,6 +10,7 @@
 #include "engine/extraction_handlers.h"
 #include "engine/install_progress.h"
 #include "engine/payload.h"
+#include "support/held_folder.h"
 
 // Where the sequence reads the payload from; empty: the executable's payload resource.
 using PayloadSource = std::function<cv::payload()>;
@@ -31,7 +32,7 @@ private:
     bool PreparationFailed(DWORD error, const wchar_t* call);
     // The steps after the extraction; each reports its own result and never stops the run.
     void ShortcutStep();
-    void DirectXRuntimeStep(const std::wstring& tempFolder);
+    void DirectXRuntimeStep(const cv::held_folder& tempFolder);
     // The product's Uninstall entry; true when its name and removal command were written.
     bool WriteUninstallKey();
     // The program's path under the maker's key; true when it was written.

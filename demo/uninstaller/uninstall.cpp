@@ -31,6 +31,7 @@
 #include "support/security.h"
 #include "support/uninstall_key.h"
 #include "support/unlinked_delete.h"
+#include "support/write_in_place.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ enum ExitCode : int { Removed = 0, NothingRemoved = 1, PartlyRemoved = 2 };
 
 constexpr const wchar_t* LogName = L"Uninstall.ulog";
 constexpr const wchar_t* ReportName = L"Uninstall report.txt";
+constexpr const wchar_t* ReportPendingName = L"Uninstall report.new";
 // A log many times larger than any installation writes is not one.
 constexpr DWORD MaxLogBytes = 4 << 20;
 
@@ -83,7 +85,7 @@ private:
     }
     bool StartChecks(NamedMutex& installerMutex) const;
     std::optional<CheckedLog> ReadLog(const std::wstring& logPath) const;
-    bool WriteReport(const std::wstring& reportPath, const std::vector<NotRemoved>& failures) const;
+    bool WriteReport(const std::wstring& folder, const std::vector<NotRemoved>& failures) const;
 
     bool silent_;
     std::wstring title_;
@@ -155,17 +157,25 @@ std::optional<CheckedLog> CUninstaller::ReadLog(const std::wstring& logPath) con
     return checked;
 }
 
-bool CUninstaller::WriteReport(const std::wstring& reportPath, const std::vector<NotRemoved>& failures) const {
+bool CUninstaller::WriteReport(const std::wstring& folder, const std::vector<NotRemoved>& failures) const {
     std::vector<std::wstring> lines;
     for (const NotRemoved& failure : failures) lines.push_back(failure.item + L"\t" + failure.reason + L"\r\n");
-    const cv::unique_file file(
-        ::CreateFileW(reportPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    return WriteLogBytes(lines, [&file](const std::string& bytes) {
-        DWORD written = 0;
-        return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-               written == bytes.size();
-    });
+    try {
+        // Made new beside its place in this program's folder and renamed there: a link left
+        // in its place is replaced, never written through.
+        return cv::write_in_place(
+            cv::held_folder(folder), ReportName, ReportPendingName,
+            [&lines](HANDLE file) {
+                return WriteLogBytes(lines, [file](const std::string& bytes) {
+                    DWORD written = 0;
+                    return ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                           written == bytes.size();
+                });
+            },
+            FILE_ATTRIBUTE_NORMAL);
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 int CUninstaller::Run() {
@@ -221,7 +231,7 @@ int CUninstaller::Run() {
     const DWORD handOverError = HandOverSelfRemoval(ownPath, holding);
     if (handOverError != ERROR_SUCCESS) failures.push_back({ownPath, FailureReason(handOverError)});
     const std::wstring reportPath = folder + L"\\" + ReportName;
-    const bool reported = !failures.empty() && WriteReport(reportPath, failures);
+    const bool reported = !failures.empty() && WriteReport(folder, failures);
 
     if (failures.empty()) Tell(FormatLocalized(umsg::Removed, ProductTitle(false)), MB_OK | MB_ICONINFORMATION);
     else if (reported) Tell(FormatLocalized(umsg::NotRemoved, reportPath), MB_OK | MB_ICONWARNING);

@@ -1,6 +1,7 @@
 // A first installation onto a machine where another user linked the maker's folder under
 // ProgramData, or the product's folder inside it, to a folder of their choice: the installation
-// fails before it writes, creates or grants anything there, and rolls back.
+// fails before it writes, creates or grants anything there, and rolls back. And a link put in
+// place of a folder the installation finished: its rollback never deletes through it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,14 +12,17 @@
 
 #include <boost/filesystem.hpp>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "support/handles.h"
 #include "tests/common/planted_link.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
+#include "tests/e2e/payload_table.h"
 
 namespace {
 
@@ -98,4 +102,71 @@ TEST(PlantedLink, ProductsFolderUnderProgramDataLinkedElsewhere) {
     InstallThroughLink(CommonData() + L"\\Corvenna\\Veltrano 7", Victim);
 }
 
+// Once the product's data folder is finished, another user (Users may change the shared folders)
+// renames it and puts a link to a folder of their own in its place; a later file fails. The
+// rollback finds the link on the way to the folder's files and leaves them, named, rather than
+// delete the same-named files of the other folder.
+TEST(PlantedLink, RollbackNeverDeletesThroughAFolderSwappedForALink) {
+    const std::wstring data = CommonData() + L"\\Corvenna\\Veltrano 7";
+    const std::vector<std::wstring> names{L"Objects.vlb", L"Furniture.vlb", L"Catalog.idx"};
+    boost::filesystem::create_directories(Victim);
+    for (const std::wstring& name : names) WriteBytes(Victim + L"\\" + name, "the victim's own file");
+    const std::map<std::wstring, std::string> before = VictimState();
+
+    // The first material is written right after the data folder's last file.
+    std::atomic<bool> swapped{false};
+    std::atomic<bool> running{true};
+    std::thread otherUser([&] {
+        const std::wstring next = CommonData() + L"\\Corvenna\\Materials\\Wood.vmt";
+        while (running && !::PathFileExistsW(next.c_str())) ::Sleep(1);
+        if (!running) return;
+        swapped = ::MoveFileW(data.c_str(), (data + L" moved").c_str()) != FALSE;
+        test::PlantLink(data, Victim);
+    });
+    const HostResult run = RunHost({L"/language", L"1", L"/payload", VariantPayloadPath(L"wrong_crc_texture")});
+    running = false;
+    otherUser.join();
+
+    ASSERT_TRUE(swapped) << "the data folder was not renamed in time\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_EQ(run.Status(), L"Installation failed (Error Code 3).") << run.output;
+    EXPECT_EQ(VictimState(), before) << run.output;
+    // The files left behind the link are named in the details, each as a failed step.
+    for (const std::wstring& name : names) {
+        EXPECT_NE(run.output.find(data + L"\\" + name + L"...Failed"), std::wstring::npos) << run.output;
+    }
+    EXPECT_TRUE(::PathFileExistsW((data + L" moved\\Objects.vlb").c_str())) << "left where it was";
+    EXPECT_FALSE(::PathFileExistsW((DefaultInstallFolder() + L"\\Veltrano.exe").c_str())) << "the rest rolled back";
+    test::RemoveLink(data);
+}
+
+// Links that another user put where the log is written, while the installation folder was open
+// to them: a symbolic link and a second name of another file in place of the file the log is
+// first written to. Each installation writes its log whole, and the files they lead to stay.
+TEST(PlantedLink, TheLogIsNeverWrittenThroughALinkOrASecondName) {
+    ASSERT_EQ(RunHost({L"/language", L"1"}).exitCode, 0u);
+    const std::wstring folder = DefaultInstallFolder();
+    const std::wstring pending = folder + L"\\Uninstall.new";
+    const std::wstring victim = Victim + L"\\notes.txt";
+    boost::filesystem::create_directories(Victim);
+    const std::map<std::wstring, std::function<void()>> plants{
+        {L"symbolic link", [&] { test::PlantLink(pending, victim); }},
+        {L"second name", [&] { ASSERT_TRUE(::CreateHardLinkW(pending.c_str(), victim.c_str(), nullptr)); }},
+    };
+    for (const auto& [what, plant] : plants) {
+        WriteBytes(victim, "the victim's own file");
+        plant();
+        const HostResult run = RunHost({L"/language", L"1"});
+        EXPECT_EQ(run.exitCode, 0u) << what << L"\n" << run.output;
+        EXPECT_EQ(run.Steps().back(), L"OK") << what << L": the log was written\n" << run.output;
+        EXPECT_EQ(ReadBytes(victim), "the victim's own file") << what;
+        const std::string log = ReadBytes(folder + L"\\Uninstall.ulog");
+        EXPECT_EQ(log.substr(0, 2), "\xFF\xFE") << what;
+        EXPECT_EQ(::GetFileAttributesW((folder + L"\\Uninstall.ulog").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+        const DWORD left = ::GetFileAttributesW(pending.c_str());
+        if (left != INVALID_FILE_ATTRIBUTES && (left & FILE_ATTRIBUTE_REPARSE_POINT)) test::RemoveLink(pending);
+    }
+}
+
 }  // namespace
+

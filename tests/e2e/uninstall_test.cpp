@@ -666,4 +666,26 @@ TEST(Uninstall, CopyRunsFromAPrivateFolderAndAnUnwrittenReportIsNotNamed) {
     EXPECT_FALSE(::PathFileExistsW(InstalledUninstaller().c_str()));
 }
 
+// A link that another user put in the report's place while the folder was open to them: the
+// report is made new beside it and renamed over it, and what the link points to stays as it was.
+TEST(Uninstall, TheReportReplacesALinkInItsPlaceAndNeverWritesThroughIt) {
+    Install();
+    const std::wstring victim = L"C:\\victim.txt";
+    WriteBytes(victim, "the victim's own file");
+    const std::wstring reportPath = DefaultInstallFolder() + L"\\Uninstall report.txt";
+    test::PlantLink(reportPath, victim);
+    const std::wstring held = DefaultInstallFolder() + L"\\Lang\\Veltrano.de.dll";
+    const cv::unique_file holder(::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder) << ::GetLastError();
+
+    EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved);
+
+    EXPECT_EQ(ReadBytes(victim), "the victim's own file");
+    EXPECT_EQ(::GetFileAttributesW(reportPath.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "the link was replaced";
+    const std::wstring report = ReadUtf16File(reportPath).value_or(L"");
+    EXPECT_EQ(report.rfind(held + L"\t", 0), 0u) << testing::PrintToString(report);
+}
+
 }  // namespace
+
