@@ -7,9 +7,9 @@
 
 namespace {
 
-// Not done, but nothing unsafe: the next item goes on. A link on the way or a path below no
-// root of the installation is another's to judge, and it is named.
-bool LeftUnsafe(DWORD error) { return error == cv::link_in_the_way || error == ERROR_BAD_PATHNAME; }
+// Whatever else keeps an item from being undone, the next goes on; a link on the way or in its
+// place is another's to judge, and the item is named.
+bool LeftUnsafe(DWORD error) { return error == cv::link_in_the_way; }
 
 }  // namespace
 

@@ -34,6 +34,10 @@ enum class element_verdict {
 
 element_verdict judge_element(const element_facts& facts);
 
+// A final path in the form a path is written: "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" ->
+// "\\server\share"; trailing separators dropped but for a drive's root ("C:\").
+std::wstring plain_final_path(std::wstring path);
+
 // Whether two final paths (as GetFinalPathNameByHandleW gives them, "\\?\" prefix or not)
 // name the same place, letter case ignored.
 bool same_final_path(const std::wstring& a, const std::wstring& b);

@@ -22,22 +22,10 @@ constexpr DWORD HoldShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD WritingAccess =
     GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA | WRITE_DAC | WRITE_OWNER;
 
-// "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share".
-std::wstring plain_place(std::wstring path) {
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-        path.erase(0, 8);
-        path.insert(0, L"\\\\");
-    } else if (path.rfind(L"\\\\?\\", 0) == 0) {
-        path.erase(0, 4);
-    }
-    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
-    return path;
-}
-
 std::wstring place_of(HANDLE handle) {
     const std::wstring path = final_path(handle);
     if (path.empty()) throw_win32(::GetLastError());
-    return plain_place(path);
+    return plain_final_path(path);
 }
 
 [[noreturn]] void throw_status(NTSTATUS status) {
