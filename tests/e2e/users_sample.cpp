@@ -37,6 +37,8 @@ void ExpectUsersSampleKept(const HostResult& run, const EditedSample& sample) {
               1)
         << "nothing else is done to the user's sample" << testing::PrintToString(run.output);
 
+    const std::wstring written = L"Copying File  " + cv::quote_spaces(sample.untouched.destination) + L"...OK";
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), written), 1) << testing::PrintToString(run.output);
     std::uint32_t crc = 0;
     ASSERT_TRUE(FileCrc(sample.untouched.destination, crc)) << sample.untouched.destination;
     EXPECT_EQ(crc, sample.untouched.crc) << sample.untouched.destination;

@@ -22,8 +22,8 @@ struct EditedSample {
 EditedSample EditOneSample();
 
 // The installation run found the user's sample: the user's text is still there, one details
-// line says the file was kept, the untouched sample holds the payload's bytes, and the log
-// records the untouched one and not the user's.
+// line says the file was kept, the untouched sample was written again with the payload's
+// bytes, and the log records the untouched one and not the user's.
 void ExpectUsersSampleKept(const HostResult& run, const EditedSample& sample);
 
 }  // namespace e2e
