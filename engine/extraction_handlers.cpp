@@ -12,6 +12,7 @@
 #include "engine/compress_error.h"
 #include "engine/failure_text.h"
 #include "engine/payload_check.h"
+#include "records/sample_owner.h"
 #include "support/open_in_place.h"
 #include "support/paths.h"
 #include "support/security.h"
@@ -121,6 +122,12 @@ result CExtractionHandlers::OnEntryBegin(const cv::archive_entry& entry) {
         break;
     case cv::sample:
         if (context_.previousState == OlderVersion) return result::skip;
+        if (IsUsersSample(log.IsEarlierFile(destination), cv::last_write_time(destination), log.earlierWritten)) {
+            // The user's version stays as it is and unrecorded; the payload's is not written.
+            progress_.Details(FormatLocalized(msg::KeepingOwnFile, cv::quote_spaces(destination)));
+            progress_.StepResult(true);
+            return result::skip;
+        }
         break;
     case cv::temporary:
         tempFolder_.Add(destination);

@@ -8,6 +8,7 @@
 #include "engine/archive_format.h"
 #include "records/file_placement.h"
 #include "records/log_file.h"
+#include "records/sample_owner.h"
 #include "support/held_path.h"
 #include "support/paths.h"
 
@@ -18,11 +19,12 @@ bool Supersedes(const UninstallLogEntry& current, const UninstallLogEntry& earli
            (earlier.kind >= EntryKind::MenuShortcut || cv::same_path(earlier.path, current.path));
 }
 
-// A sample that the user changed after the earlier installation is theirs now. The uninstaller
-// tells that by the log's time, which this commit renews: such a file leaves the record.
+// A sample that the user changed after the earlier installation is theirs now, and this
+// installation left it alone. The uninstaller tells that by the log's time, which this commit
+// renews: such a file leaves the record.
 bool ChangedByUser(const UninstallLogEntry& earlier, std::uint64_t earlierWritten) {
-    return earlier.kind == EntryKind::File && earlier.subtype == cv::sample && earlierWritten != 0 &&
-           cv::last_write_time(earlier.path) > earlierWritten;
+    return earlier.kind == EntryKind::File && earlier.subtype == cv::sample &&
+           IsUsersSample(true, cv::last_write_time(earlier.path), earlierWritten);
 }
 
 // The log goes into its folder walked by handle from the deepest root that holds it; the

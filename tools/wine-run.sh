@@ -18,12 +18,16 @@ wine=$cv_wine
 export WINEARCH=$CV_WINE_ARCH WINEDEBUG=${WINEDEBUG:--all} \
   WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
 template=$root/prefix
+# What a booted prefix is made of; a prefix booted by another version of this script is made
+# again. 2: the user's folders are folders of the prefix, not links to the Unix home.
+prefix_version=2
 
 boot_template() {
   mkdir -p "$root"
   exec 9>"$root/.boot.lock"
   flock 9
-  if [ ! -f "$template/.booted" ]; then
+  if [ "$(cat "$template/.booted" 2>/dev/null)" != "$prefix_version" ]; then
+    WINEPREFIX=$template wineserver -k 2>/dev/null || true
     rm -rf "$template"
     local log=$root/boot.log
     if ! WINEPREFIX=$template "$wine" wineboot -i >"$log" 2>&1 || ! WINEPREFIX=$template wineserver -w ||
@@ -35,9 +39,25 @@ boot_template() {
     # Without a window manager, managed windows cost seconds each to close.
     WINEPREFIX=$template "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     WINEPREFIX=$template wineserver -w
-    touch "$template/.booted"
+    # Wine links the user's Desktop, Documents, Downloads, Music, Pictures, Videos and
+    # Templates to the Unix home: what a test wrote there landed in the developer's home.
+    # Windows has plain folders there, and so has every test machine.
+    find "$template/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
+      rm "$link"
+      mkdir "$link"
+    done
+    echo "$prefix_version" >"$template/.booted"
   fi
   flock -u 9
+}
+
+# A lasting prefix is a copy of the booted one, made again when that one was made again.
+lasting_prefix() {
+  if ! cmp -s "$template/.booted" "$1/.booted"; then
+    WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    rm -rf "$1"
+    cp -a "$template" "$1"
+  fi
 }
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -57,7 +77,7 @@ if [ "${CV_OWN_DISPLAY:-0}" = 1 ]; then
   trap end_own_display EXIT
   export DISPLAY=$own_display
   export WINEPREFIX=$root/$CV_PREFIX
-  [ -d "$WINEPREFIX" ] || cp -a "$template" "$WINEPREFIX"
+  lasting_prefix "$WINEPREFIX"
   # The server of an earlier run may still serve the display that run had.
   wineserver -k 2>/dev/null || true
   "$wine" "$@"
@@ -72,7 +92,7 @@ if [ "${CV_FRESH_PREFIX:-0}" = 1 ]; then
   "$wine" "$@"
 elif [ -n "${CV_PREFIX:-}" ]; then
   export WINEPREFIX=$root/$CV_PREFIX
-  [ -d "$WINEPREFIX" ] || cp -a "$template" "$WINEPREFIX"
+  lasting_prefix "$WINEPREFIX"
   exec "$wine" "$@"
 else
   export WINEPREFIX=$template

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/archive_format.h"
+#include "records/sample_owner.h"
 
 namespace {
 
@@ -47,5 +48,5 @@ std::vector<UninstallLogEntry> RemovalOrder(const std::list<UninstallLogEntry>& 
 
 bool KeepsFile(const UninstallLogEntry& entry, std::uint64_t fileWritten, std::uint64_t logWritten) {
     if (entry.subtype == cv::user_data) return true;
-    return entry.subtype == cv::sample && fileWritten > logWritten;
+    return entry.subtype == cv::sample && IsUsersSample(true, fileWritten, logWritten);
 }

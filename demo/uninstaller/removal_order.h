@@ -14,6 +14,6 @@
 std::vector<UninstallLogEntry> RemovalOrder(const std::list<UninstallLogEntry>& entries);
 
 // Whether a recorded file stays: the user's data always (an update keeps it too), a sample
-// when it was written after the log, that is changed by the user after the installation.
-// Times are the files' last-write times.
+// when it is the user's by the rule an installation follows too. Times are the files'
+// last-write times.
 bool KeepsFile(const UninstallLogEntry& entry, std::uint64_t fileWritten, std::uint64_t logWritten);

@@ -17,6 +17,7 @@
 #include "tests/e2e/installation_checks.h"
 #include "tests/e2e/machine_state.h"
 #include "tests/e2e/payload_table.h"
+#include "tests/e2e/users_sample.h"
 
 namespace {
 
@@ -239,6 +240,23 @@ TEST(EarlierInstallation, SampleEditedBeforeAnUpdateOutlivesTheUninstallation) {
     ASSERT_TRUE(uninstall.Wait(120000));
     EXPECT_EQ(ReadBytes(edited), "edited by the user") << "the edited sample is kept";
     EXPECT_FALSE(::PathFileExistsW(untouched.c_str())) << "an untouched sample goes: " << untouched;
+}
+
+// Installing the same version again finds a sample the user changed: it stays the user's, the
+// payload's is not written over it, and the uninstallation after that keeps it too.
+TEST(EarlierInstallation, ReinstallationKeepsASampleTheUserChanged) {
+    const HostResult first = RunHost({L"/language", L"1"});
+    ASSERT_EQ(first.exitCode, 0u) << first.output;
+    const EditedSample sample = EditOneSample();
+
+    const HostResult again = RunHost({L"/language", L"1"});
+    ASSERT_EQ(again.exitCode, 0u) << again.output;
+    ExpectUsersSampleKept(again, sample);
+
+    const test::ChildProcess uninstall(DefaultInstallFolder() + L"\\Uninstall.exe", L"/S");
+    ASSERT_TRUE(uninstall.Wait(120000));
+    EXPECT_EQ(ReadBytes(sample.path), UsersSampleText);
+    EXPECT_FALSE(::PathFileExistsW(sample.untouched.destination.c_str())) << sample.untouched.destination;
 }
 
 // The Uninstall key is gone and a reinstallation starts from the download folder, where any

@@ -27,6 +27,7 @@
 #include "tests/e2e/installation_checks.h"
 #include "tests/e2e/machine_state.h"
 #include "tests/e2e/payload_table.h"
+#include "tests/e2e/users_sample.h"
 
 namespace {
 
@@ -116,6 +117,24 @@ TEST(Uninstall, GivesTheMachineBackAndKeepsTheUsersData) {
     EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
     EXPECT_EQ(ReadBytes(samples.front()), "changed by the user");
     EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
+}
+
+// The uninstaller keeps a sample the user changed; installing the product again finds it and
+// keeps it as well, unrecorded, so that the next uninstallation keeps it once more.
+TEST(Uninstall, AKeptSampleOutlivesTheNextInstallation) {
+    Install();
+    const EditedSample sample = EditOneSample();
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+    ASSERT_EQ(ReadBytes(sample.path), UsersSampleText);
+    ASSERT_FALSE(::PathFileExistsW(sample.untouched.destination.c_str())) << sample.untouched.destination;
+
+    const HostResult again = RunHost({L"/language", L"1"});
+    ASSERT_EQ(again.exitCode, 0u) << again.output;
+    ExpectUsersSampleKept(again, sample);
+
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+    EXPECT_EQ(ReadBytes(sample.path), UsersSampleText);
+    EXPECT_FALSE(::PathFileExistsW(sample.untouched.destination.c_str())) << sample.untouched.destination;
 }
 
 // The payload that a release packs from a maker's manifest, with the signed uninstaller: every
