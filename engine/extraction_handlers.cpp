@@ -12,6 +12,7 @@
 #include "engine/compress_error.h"
 #include "engine/failure_text.h"
 #include "engine/payload_check.h"
+#include "engine/users_grants.h"
 #include "support/open_in_place.h"
 #include "support/paths.h"
 #include "support/security.h"
@@ -20,14 +21,11 @@ namespace {
 
 using result = cv::notification::result;
 
-// Read, write and delete for every user of the machine, but no execute.
-constexpr DWORD UserDataAccess = 0x13019F;
-
 // Through the file itself, never a link at its place: the reader holds its folders, checked,
 // while it asks about the entry. The reader reports a failed grant as an extraction failure.
 void GrantUserData(const std::wstring& path) {
     const cv::unique_file file = cv::open_in_place(path, READ_CONTROL | WRITE_DAC);
-    cv::grant_users_access(file.get(), UserDataAccess, 0);
+    cv::grant_users_access(file.get(), cv::user_data_grant.mask, cv::user_data_grant.inheritance);
 }
 
 }  // namespace
