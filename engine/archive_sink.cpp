@@ -109,8 +109,8 @@ std::size_t archive_sink::write_body(const char* data, std::size_t size) {
     if (remaining_ == 0) {
         if (!skipping_) {
             output_.reset();
-            verify_file(entry.destination, entry.crc);
-            ask({notification::entry_end{entry}});
+            const unique_file checked = verify_file(entry.destination, entry.crc);
+            ask({notification::entry_end{entry, checked.get()}});
         }
         in_entry_ = false;
         skipping_ = false;
