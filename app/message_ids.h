@@ -52,6 +52,7 @@ enum : unsigned {
     CloseProduct = 1127,
     EnglishInstaller = 1129,
     DirectXUpdate = 1131,
+    FolderOpenToOthers = 1133,
 };
 
 }  // namespace msg

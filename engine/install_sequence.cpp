@@ -81,7 +81,10 @@ cv::payload InstallSequence::OpenPayload() const {
 }
 
 bool InstallSequence::PreparationFailed(DWORD error, const wchar_t* call) {
-    const std::wstring text = FormatLocalized(msg::Failed, StepErrorText(error, call));
+    return Stopped(FormatLocalized(msg::Failed, StepErrorText(error, call)));
+}
+
+bool InstallSequence::Stopped(const std::wstring& text) {
     m_progress.Status(text);
     m_progress.Details(text + L"\r\n");
     return false;
@@ -141,7 +144,9 @@ bool InstallSequence::Install() {
     const StagingScope staging(log, tempFolder.path());
     RollbackGuard undo(log);
     // Held until the run ends: let go before a rollback removes them.
+    cv::unique_file installFolderHeld;
     const ProgramsHeld programsHeld(m_programs);
+    if (!HoldInstallFolder(installFolderHeld)) return false;
     m_progress.Percent(0);
     cv::payload payload = OpenPayload();
     CExtractionHandlers handlers(m_context, m_progress, payload, m_programs, tempFolder);
