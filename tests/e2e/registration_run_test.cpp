@@ -45,7 +45,7 @@ TEST(RegistrationRun, AProgramSwappedInBeforeTheRunDoesNotRun) {
     EXPECT_EQ(overwritten, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_NE(replaced, static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(::GetFileAttributesW(PlantedMark.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted program ran";
-    EXPECT_EQ(ReadBytes(program), written);
+    EXPECT_TRUE(ReadBytes(program) == written) << "the written program was replaced";
     const std::vector<std::wstring> steps = run.Steps();
     EXPECT_NE(std::find(steps.begin(), steps.end(), L"Registry Data Writing...OK"), steps.end()) << run.output;
 }
