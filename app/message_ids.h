@@ -53,6 +53,7 @@ enum : unsigned {
     EnglishInstaller = 1129,
     DirectXUpdate = 1131,
     KeepingOwnFile = 1132,
+    FolderOpenToOthers = 1133,
 };
 
 }  // namespace msg

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/compress_error.h"
+#include "engine/users_grants.h"
 #include "support/open_in_place.h"
 #include "support/paths.h"
 #include "support/security.h"
@@ -14,13 +15,6 @@
 namespace cv {
 
 namespace fs = boost::filesystem;
-
-namespace {
-
-constexpr DWORD SharedFolderAccess = 0x1F01FF;  // FILE_ALL_ACCESS
-constexpr BYTE SharedFolderInheritance = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-
-}  // namespace
 
 archive_sink::archive_sink(std::wstring installFolder, std::wstring sample_path,
                            std::wstring temporary_path, extract_callback callback)
@@ -115,8 +109,8 @@ std::size_t archive_sink::write_body(const char* data, std::size_t size) {
     if (remaining_ == 0) {
         if (!skipping_) {
             output_.reset();
-            verify_file(entry.destination, entry.crc);
-            ask({notification::entry_end{entry}});
+            const unique_file checked = verify_file(entry.destination, entry.crc);
+            ask({notification::entry_end{entry, checked.get()}});
         }
         in_entry_ = false;
         skipping_ = false;
@@ -158,7 +152,7 @@ void archive_sink::grant_shared_folders(const std::wstring& parent) {
             // The folder lies on the held path, so it is the one checked. A failure is thrown
             // as its HRESULT and fails the extraction like any other.
             const unique_file granted = open_in_place(folder.path, READ_CONTROL | WRITE_DAC);
-            grant_users_access(granted.get(), SharedFolderAccess, SharedFolderInheritance);
+            grant_users_access(granted.get(), shared_folder_grant.mask, shared_folder_grant.inheritance);
             folder.handled = true;
             break;
         }

@@ -22,10 +22,10 @@ constexpr std::size_t ReadBackPiece = 64 * 1024;
 
 std::error_code last_error() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
-// The file's CRC-32, or the Windows error that kept it from being read.
-std::error_code checksum(const std::wstring& path, std::uint32_t& crc) {
-    unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+// The file's CRC-32 and the file as read, or the Windows error that kept it from being read.
+std::error_code checksum(const std::wstring& path, std::uint32_t& crc, unique_file& file) {
+    file.reset(::CreateFileW(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return last_error();
     cv::crc32 sum;
     std::vector<char> piece(ReadBackPiece);
@@ -74,13 +74,14 @@ void entry_file::write(const char* data, std::size_t size) {
     }
 }
 
-void verify_file(const std::wstring& path, std::uint32_t crc) {
+unique_file verify_file(const std::wstring& path, std::uint32_t crc) {
     for (int attempt = 0;; ++attempt) {
         std::uint32_t actual = 0;
-        const std::error_code error = checksum(path, actual);
+        unique_file file;
+        const std::error_code error = checksum(path, actual, file);
         if (!error) {
             if (actual != crc) throw_compress(compress_errc::invalid_checksum);
-            return;
+            return file;
         }
         // A virus scanner may hold a new file for a moment.
         if (error != std::error_code(ERROR_SHARING_VIOLATION, std::system_category()) ||

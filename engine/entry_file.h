@@ -23,7 +23,10 @@ private:
 };
 
 // Reads path back in blocks of 4096 bytes and compares its CRC-32 with crc (code 3 when they
-// differ). A sharing violation is tried again a second later, three times at most.
-void verify_file(const std::wstring& path, std::uint32_t crc);
+// differ). A sharing violation is tried again a second later, three times at most. Answers the
+// file as it was read, open for reading and for its attributes and shared for reading only:
+// while that handle lives nobody can change, replace or rename what was checked. A link at
+// the path is read as itself, never followed, and fails the check.
+unique_file verify_file(const std::wstring& path, std::uint32_t crc);
 
 }  // namespace cv

@@ -12,6 +12,7 @@
 #include "engine/compress_error.h"
 #include "engine/failure_text.h"
 #include "engine/payload_check.h"
+#include "engine/users_grants.h"
 #include "records/sample_owner.h"
 #include "support/open_in_place.h"
 #include "support/paths.h"
@@ -21,14 +22,20 @@ namespace {
 
 using result = cv::notification::result;
 
-// Read, write and delete for every user of the machine, but no execute.
-constexpr DWORD UserDataAccess = 0x13019F;
-
 // Through the file itself, never a link at its place: the reader holds its folders, checked,
 // while it asks about the entry. The reader reports a failed grant as an extraction failure.
 void GrantUserData(const std::wstring& path) {
     const cv::unique_file file = cv::open_in_place(path, READ_CONTROL | WRITE_DAC);
-    cv::grant_users_access(file.get(), UserDataAccess, 0);
+    cv::grant_users_access(file.get(), cv::user_data_grant.mask, cv::user_data_grant.inheritance);
+}
+
+// A second handle on a checked file: the file stays shared as the check opened it while it lives.
+cv::unique_file KeptAsChecked(HANDLE file) {
+    cv::unique_file kept;
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, file, process, kept.put(), 0, FALSE, DUPLICATE_SAME_ACCESS))
+        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category());
+    return kept;
 }
 
 }  // namespace
@@ -39,7 +46,8 @@ result CExtractionHandlers::operator()(const cv::notification& event) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, cv::notification::started>) return OnStarted();
             if constexpr (std::is_same_v<T, cv::notification::entry_begin>) return OnEntryBegin(value.entry);
-            if constexpr (std::is_same_v<T, cv::notification::entry_end>) return OnEntryEnd(value.entry);
+            if constexpr (std::is_same_v<T, cv::notification::entry_end>)
+                return OnEntryEnd(value.entry, value.file);
             if constexpr (std::is_same_v<T, cv::notification::progress>) return OnProgress(value.processed, value.total);
             if constexpr (std::is_same_v<T, cv::notification::finished>) return OnFinished(value.read, value.total);
             if constexpr (std::is_same_v<T, cv::notification::error>) return OnError(value.code, value.path);
@@ -146,7 +154,9 @@ result CExtractionHandlers::OnEntryBegin(const cv::archive_entry& entry) {
     return result::proceed;
 }
 
-result CExtractionHandlers::OnEntryEnd(const cv::archive_entry& entry) {
+result CExtractionHandlers::OnEntryEnd(const cv::archive_entry& entry, HANDLE file) {
+    if (entry.kind == cv::program) programs_.program = KeptAsChecked(file);
+    if (entry.kind == cv::uninstaller) programs_.uninstaller = KeptAsChecked(file);
     if (entry.kind == cv::user_data) GrantUserData(entry.destination);
     if (entry.kind != cv::temporary) context_.uninstallLog.CompleteLast(true);
     progress_.StepResult(true);

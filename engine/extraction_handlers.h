@@ -14,11 +14,16 @@
 #include "engine/pace.h"
 #include "engine/payload.h"
 #include "engine/temp_files.h"
+#include "support/handles.h"
 
-// What the extraction leaves to the later steps: where the program and the uninstaller went.
+// What the extraction leaves to the later steps: where the program and the uninstaller went,
+// and both files as their check read them, held without write or delete sharing, so that
+// what the later steps mark and run is what was written and checked.
 struct ExtractedPrograms {
     std::wstring programPath;
     std::wstring uninstallerPath;
+    cv::unique_file program;
+    cv::unique_file uninstaller;
 };
 
 class CExtractionHandlers {
@@ -47,7 +52,7 @@ public:
 
     cv::notification::result OnStarted();
     cv::notification::result OnEntryBegin(const cv::archive_entry& entry);
-    cv::notification::result OnEntryEnd(const cv::archive_entry& entry);
+    cv::notification::result OnEntryEnd(const cv::archive_entry& entry, HANDLE file);
     cv::notification::result OnProgress(std::uint64_t done, std::uint64_t total);
     cv::notification::result OnFinished(std::uint64_t read, std::uint64_t total);
     cv::notification::result OnError(const std::error_code& code, const std::wstring& path);

@@ -44,10 +44,30 @@ private:
     CUninstallLog& log_;
 };
 
-void MakeReadOnly(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
+// Through the file as it was checked, never by its name.
+void MakeReadOnly(HANDLE file) {
+    FILE_BASIC_INFO basic = {};
+    if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return;
+    const DWORD kept = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
+    basic = {};  // times of 0 stay as they are
+    basic.FileAttributes = kept | FILE_ATTRIBUTE_READONLY;
+    ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
 }
+
+// The checked program files are let go when the run ends, before a rollback deletes them.
+class ProgramsHeld {
+public:
+    explicit ProgramsHeld(ExtractedPrograms& programs) : programs_(programs) {}
+    ~ProgramsHeld() {
+        programs_.program.reset();
+        programs_.uninstaller.reset();
+    }
+    ProgramsHeld(const ProgramsHeld&) = delete;
+    ProgramsHeld& operator=(const ProgramsHeld&) = delete;
+
+private:
+    ExtractedPrograms& programs_;
+};
 
 // The uninstall log's place, beside the uninstaller; empty when that path cannot hold it.
 std::wstring LogPathBeside(const std::wstring& uninstallerPath) {
@@ -69,7 +89,10 @@ cv::payload InstallSequence::OpenPayload() const {
 }
 
 bool InstallSequence::PreparationFailed(DWORD error, const wchar_t* call) {
-    const std::wstring text = FormatLocalized(msg::Failed, StepErrorText(error, call));
+    return Stopped(FormatLocalized(msg::Failed, StepErrorText(error, call)));
+}
+
+bool InstallSequence::Stopped(const std::wstring& text) {
     m_progress.Status(text);
     m_progress.Details(text + L"\r\n");
     return false;
@@ -137,6 +160,10 @@ bool InstallSequence::Install() {
     const StagingScope staging(log, tempFolder,
                                UndoRoots(m_context.installFolder, m_context.startMenuFolder, tempFolder.path()));
     RollbackGuard undo(log);
+    // Held until the run ends: let go before a rollback removes them.
+    cv::unique_file installFolderHeld;
+    const ProgramsHeld programsHeld(m_programs);
+    if (!HoldInstallFolder(installFolderHeld)) return false;
     m_progress.Percent(0);
     cv::payload payload = OpenPayload();
     CExtractionHandlers handlers(m_context, m_progress, payload, m_programs, tempFolder);
@@ -149,8 +176,8 @@ bool InstallSequence::Install() {
 
     // Between the steps that follow, the window processes what waited, as it does between
     // the extraction's notifications: each step takes tens of milliseconds.
-    MakeReadOnly(m_programs.programPath);
-    MakeReadOnly(m_programs.uninstallerPath);
+    MakeReadOnly(m_programs.program.get());
+    MakeReadOnly(m_programs.uninstaller.get());
     if (m_context.createMenuShortcut || m_context.createDesktopShortcut) {
         ShortcutStep();
         m_progress.PumpMessages();

@@ -10,6 +10,7 @@
 #include "engine/extraction_handlers.h"
 #include "engine/install_progress.h"
 #include "engine/payload.h"
+#include "support/handles.h"
 #include "support/held_folder.h"
 
 // Where the sequence reads the payload from; empty: the executable's payload resource.
@@ -30,6 +31,12 @@ private:
     cv::payload OpenPayload() const;
     // Message 1121 with the failed call's code and name, for a run that cannot start; false.
     bool PreparationFailed(DWORD error, const wchar_t* call);
+    // Shows why the run stops in the status line and the details log; false.
+    bool Stopped(const std::wstring& text);
+    // Makes the installation folder where no system folder protects it, with the rights Program
+    // Files gives, or judges the one that stands there; held holds it until the run ends. False,
+    // reported, for a folder that other users can change.
+    bool HoldInstallFolder(cv::unique_file& held);
     // The steps after the extraction; each reports its own result and never stops the run.
     void ShortcutStep();
     void DirectXRuntimeStep(const cv::held_folder& tempFolder);

@@ -1,6 +1,8 @@
 // What the payload reader tells its caller, and the caller's answer.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +26,9 @@ struct notification {
     };
     struct entry_end {
         const archive_entry& entry;
+        // The file as its check read it, shared for reading only (verify_file); open while the
+        // notification is handled. A duplicate keeps it as checked for as long as it lives.
+        HANDLE file;
     };
     struct progress {
         std::uint64_t processed;

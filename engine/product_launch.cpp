@@ -37,8 +37,11 @@ bool InstallSequence::LaunchProductRegistration() {
         PROCESS_INFORMATION process = {};
         std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
         writable.push_back(L'\0');
-        if (!::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS, nullptr,
-                              folder[0] ? folder : nullptr, &startup, &process)) {
+        const BOOL started = ::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS,
+                                              nullptr, folder[0] ? folder : nullptr, &startup, &process);
+        // Held since its check, so that the name started the very file that was written.
+        m_programs.program.reset();
+        if (!started) {
             m_context.uninstallLog.CompleteLast(false);
             return false;
         }

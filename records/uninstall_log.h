@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/uninstall_log_entry.h"
+#include "support/handles.h"
 #include "support/held_folder.h"
 
 // The product a record belongs to: the name of its keys and its title in the log's header.
@@ -64,6 +65,11 @@ public:
 
     // Creates and records every missing folder of folderPath, the last one included.
     void AddFolders(const std::wstring& folderPath);
+    // Creates and records the missing folders above folderPath (AddFolders), then folderPath
+    // itself with descriptor (SDDL) from its first moment, and answers it held open without
+    // delete sharing. Null, nothing more made, when its parent cannot be made or anything
+    // stands at its path; other failures throw std::system_error.
+    cv::unique_file AddSecuredFolder(const std::wstring& folderPath, const wchar_t* descriptor);
     // Records a file about to be placed; an existing one is moved (or copied) aside. Throws
     // std::system_error, recording nothing for the file, when an existing file that is to be
     // replaced (not copyBackup) cannot be moved aside.

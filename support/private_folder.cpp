@@ -1,4 +1,4 @@
-// Folders that only Administrators and SYSTEM may use.
+// Folders made with a security of their own in one step; private ones for Administrators and SYSTEM.
 #include "support/private_folder.h"
 
 #include <aclapi.h>
@@ -36,13 +36,13 @@ std::wstring nt_name(const std::wstring& folder) {
     return L"\\??\\" + folder;
 }
 
-// Creates the folder and opens it in one step, so that the handle is on the folder made and
-// not on whatever another user could put under its name a moment later. Null when anything
-// already stands there.
-unique_file create_held(const std::wstring& folder, DWORD access, ULONG options) {
+// Creates the folder with the descriptor (SDDL) and opens it in one step, so that the handle is
+// on the folder made and not on whatever another user could put under its name a moment
+// later. Null when anything already stands there.
+unique_file create_held(const std::wstring& folder, const wchar_t* security, DWORD access, ULONG options) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!advapi<decltype(::ConvertStringSecurityDescriptorToSecurityDescriptorW)>(
-            "ConvertStringSecurityDescriptorToSecurityDescriptorW")(PrivateDescriptor, SDDL_REVISION_1, &descriptor,
+            "ConvertStringSecurityDescriptorToSecurityDescriptorW")(security, SDDL_REVISION_1, &descriptor,
                                                                     nullptr)) {
         throw_win32(::GetLastError());
     }
@@ -80,19 +80,23 @@ unique_file create_held(const std::wstring& folder, DWORD access, ULONG options)
 
 }  // namespace
 
-bool create_private_folder(const std::wstring& folder) { return static_cast<bool>(create_held(folder, 0, 0)); }
-
-unique_file hold_new_private_folder(const std::wstring& folder) {
-    // Sharing binds only a handle that may read, write or delete: listing access makes it hold.
-    return create_held(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, 0);
+bool create_private_folder(const std::wstring& folder) {
+    return static_cast<bool>(create_held(folder, PrivateDescriptor, 0, 0));
 }
+
+unique_file hold_new_folder(const std::wstring& folder, const wchar_t* descriptor) {
+    // Sharing binds only a handle that may read, write or delete: listing access makes it hold.
+    return create_held(folder, descriptor, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, 0);
+}
+
+unique_file hold_new_private_folder(const std::wstring& folder) { return hold_new_folder(folder, PrivateDescriptor); }
 
 private_folder::private_folder(const std::wstring& parent, const std::wstring& prefix) {
     std::wstring base = parent;
     if (!base.empty() && base.back() == L'\\') base.pop_back();
     for (int attempt = 0; attempt < NameAttempts && !handle_; ++attempt) {
         path_ = base + L"\\" + random_name(prefix);
-        handle_ = create_held(path_, DELETE | FILE_READ_ATTRIBUTES, FILE_DELETE_ON_CLOSE);
+        handle_ = create_held(path_, PrivateDescriptor, DELETE | FILE_READ_ATTRIBUTES, FILE_DELETE_ON_CLOSE);
     }
     if (!handle_) throw_win32(ERROR_ALREADY_EXISTS);
 }

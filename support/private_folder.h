@@ -1,6 +1,6 @@
-// Folders that only Administrators and SYSTEM may use, made new where other users can write
-// (their %TEMP%), so that what an elevated program puts there and later runs or loads stays
-// its own.
+// Folders made new with a security of their own from their first moment; private ones, that
+// only Administrators and SYSTEM may use, where other users can write (their %TEMP%), so that
+// what an elevated program puts there and later runs or loads stays its own.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,12 @@ namespace cv {
 // from its parent. False when anything already stands at the path (a folder, a file, a link);
 // other failures throw std::system_error with the Windows error code.
 bool create_private_folder(const std::wstring& folder);
+
+// Creates folder new with descriptor (SDDL: its owner and its access list) from its first
+// moment, and answers it held open without delete sharing: nobody can rename or replace it
+// while the handle lives. Null when anything already stands at the path; other failures, a
+// file system that keeps no owner or list among them, throw std::system_error.
+unique_file hold_new_folder(const std::wstring& folder, const wchar_t* descriptor);
 
 // create_private_folder, answering the folder made held open without delete sharing: nobody
 // can rename or replace it while the handle lives, and there is no moment between its making

@@ -12,21 +12,11 @@ namespace cv {
 
 namespace {
 
-constexpr const wchar_t* TrustedOwners[] = {
+constexpr const wchar_t* SystemTrustees[] = {
     L"S-1-5-18",      // LocalSystem
     L"S-1-5-32-544",  // Administrators
     L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",  // TrustedInstaller
 };
-
-bool is_well_known_owner(PSID owner) {
-    for (const wchar_t* text : TrustedOwners) {
-        PSID known = nullptr;
-        if (!::ConvertStringSidToSidW(text, &known)) continue;
-        const unique_local holder(known);
-        if (::EqualSid(owner, known)) return true;
-    }
-    return false;
-}
 
 // The owner of the object and the descriptor that holds it.
 PSID owner_of(HANDLE object, unique_local& descriptor) {
@@ -41,9 +31,19 @@ PSID owner_of(HANDLE object, unique_local& descriptor) {
 
 }  // namespace
 
+bool system_trustee(PSID sid) {
+    for (const wchar_t* text : SystemTrustees) {
+        PSID known = nullptr;
+        if (!::ConvertStringSidToSidW(text, &known)) continue;
+        const unique_local holder(known);
+        if (::EqualSid(sid, known)) return true;
+    }
+    return false;
+}
+
 bool trusted_owner(PSID owner, PSID rootOwner) {
     if (!owner || !::IsValidSid(owner)) return false;
-    if (is_well_known_owner(owner)) return true;
+    if (system_trustee(owner)) return true;
     return rootOwner && ::IsValidSid(rootOwner) && ::EqualSid(owner, rootOwner);
 }
 

@@ -5,6 +5,10 @@
 
 namespace cv {
 
+// The system, the Administrators or the Windows module installer: the owners that Windows gives
+// its own folders.
+bool system_trustee(PSID sid);
+
 // The system, the Administrators, the Windows module installer, or whoever owns the shared
 // root itself (and could take over everything below it anyway). Anyone else may have made the
 // folder before the first installation, to keep control of what the installation puts there.

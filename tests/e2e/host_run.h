@@ -25,7 +25,8 @@ struct HostLaunch {
     std::wstring program;
     // Runs while the host's process exists but none of its code has run yet.
     std::function<void()> beforeStart;
-    // With the host's argument /hold: runs once its start-up is done, before it installs.
+    // With the host's argument /hold: runs once its start-up is done, before it installs; with
+    // /hold-at-registry: once its files are written and checked, before the registry step.
     std::function<void()> whileHeld;
 };
 

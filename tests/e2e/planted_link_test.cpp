@@ -12,6 +12,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -158,7 +159,9 @@ TEST(PlantedLink, TheLogIsNeverWrittenThroughALinkOrASecondName) {
         plant();
         const HostResult run = RunHost({L"/language", L"1"});
         EXPECT_EQ(run.exitCode, 0u) << what << L"\n" << run.output;
-        EXPECT_EQ(run.Steps().back(), L"OK") << what << L": the log was written\n" << run.output;
+        const std::wstring last = run.Steps().empty() ? std::wstring() : run.Steps().back();
+        EXPECT_EQ(last.substr(last.size() - std::min<std::size_t>(last.size(), 5)), L"...OK")
+            << what << L": the log was written\n" << run.output;
         EXPECT_EQ(ReadBytes(victim), "the victim's own file") << what;
         const std::string log = ReadBytes(folder + L"\\Uninstall.ulog");
         EXPECT_EQ(log.substr(0, 2), "\xFF\xFE") << what;

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr DWORD FullAccess = 0x1F01FF;
+constexpr DWORD ModifyAccess = 0x1301BF;
 constexpr BYTE Inherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 std::wstring Shell(int csidl) {
@@ -125,7 +126,7 @@ TEST(SharedFolders, CommonDataFoldersAreGrantedOnceWhenTheirFirstFileIsWritten) 
     if (!KeepsAccessLists()) GTEST_SKIP() << NoAccessLists;
     const UsersEntry parent = UsersEntryOf(corvenna);
     EXPECT_TRUE(parent.found);
-    EXPECT_EQ(parent.mask, FullAccess);
+    EXPECT_EQ(parent.mask, ModifyAccess);
     EXPECT_EQ(parent.flags, Inherit);
     EXPECT_FALSE(UsersEntryOf(product).found);
     EXPECT_FALSE(UsersEntryOf(install.path()).found);
@@ -142,7 +143,7 @@ TEST(SharedFolders, SamplesFolderOnTheCommonDesktopIsGranted) {
     if (!KeepsAccessLists()) GTEST_SKIP() << NoAccessLists;
     const UsersEntry entry = UsersEntryOf(samples);
     EXPECT_TRUE(entry.found);
-    EXPECT_EQ(entry.mask, FullAccess);
+    EXPECT_EQ(entry.mask, ModifyAccess);
     EXPECT_FALSE(UsersEntryOf(samples + L"\\More").found);
 }
 

@@ -2,13 +2,16 @@
 // context built the way start-up builds it, the progress page in a real window, one Install().
 //
 //   install_host [/folder <path>] [/menu-folder <path>] [/no-menu] [/no-desktop]
-//                [/language <code>] [/payload <file> [/blocks <file>]] [/workers <n>] [/hold]
+//                [/language <code>] [/payload <file> [/blocks <file>]] [/workers <n>]
+//                [/hold | /hold-at-registry]
 //
 // /blocks gives the payload file's block index; /workers the number of threads that decompress
 // blocks (1: the payload is read as one stream). Without /payload the embedded payload's check
 // starts with the host, as it starts with the installer.
 // With /hold, once start-up is done it sets the event "e2e_host_held" and waits for the event
 // "e2e_host_go" (at most two minutes) before it installs, so that a test can act in between.
+// With /hold-at-registry it holds the same way when the status line turns to "Registry Data
+// Writing...": every file is written and checked, the product's registration run is to come.
 //
 // Prints the details log and the final status line (UTF-8); exit code 0 when the installation
 // succeeded, 1 when it failed, 2 for a bad command line or a page that cannot be shown.
@@ -24,6 +27,7 @@
 
 #include "app/install_app.h"
 #include "app/language.h"
+#include "app/message_ids.h"
 #include "app/product.h"
 #include "app/static_phase.h"
 #include "resources/dialog_ids.h"
@@ -44,6 +48,7 @@ struct Options {
     std::optional<std::wstring> blocks;
     std::optional<unsigned> workers;
     bool hold = false;
+    bool holdAtRegistry = false;
 };
 
 bool Parse(int count, wchar_t** arguments, Options& options) {
@@ -59,6 +64,7 @@ bool Parse(int count, wchar_t** arguments, Options& options) {
         else if (argument == L"/blocks" && hasValue) options.blocks = arguments[++i];
         else if (argument == L"/workers" && hasValue) options.workers = static_cast<unsigned>(_wtoi(arguments[++i]));
         else if (argument == L"/hold") options.hold = true;
+        else if (argument == L"/hold-at-registry") options.holdAtRegistry = true;
         else return false;
     }
     return true;
@@ -93,6 +99,28 @@ cv::payload PayloadFile(const std::wstring& file, const std::optional<std::wstri
     return source;
 }
 
+void Hold() {
+    const cv::unique_handle held(::OpenEventW(EVENT_MODIFY_STATE, FALSE, L"e2e_host_held"));
+    const cv::unique_handle go(::OpenEventW(SYNCHRONIZE, FALSE, L"e2e_host_go"));
+    if (!held || !go) return;
+    ::SetEvent(held.get());
+    ::WaitForSingleObject(go.get(), 120000);
+}
+
+// The status line's own procedure, and the text at which it holds the run once.
+WNDPROC statusProcedure = nullptr;
+std::wstring holdingStatus;
+
+LRESULT CALLBACK WatchedStatus(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = ::CallWindowProcW(statusProcedure, window, message, wParam, lParam);
+    if (message == WM_SETTEXT && lParam && !holdingStatus.empty() &&
+        holdingStatus == reinterpret_cast<const wchar_t*>(lParam)) {
+        holdingStatus.clear();
+        Hold();
+    }
+    return result;
+}
+
 class CHostApp : public CInstallApp {
 public:
     BOOL InitInstance() override {
@@ -102,7 +130,7 @@ public:
         Options options;
         if (!arguments || !Parse(count, arguments.get(), options)) {
             Print(L"usage: install_host [/folder p] [/menu-folder p] [/no-menu] [/no-desktop] [/language n] "
-                  L"[/payload file [/blocks file]] [/workers n] [/hold]\n");
+                  L"[/payload file [/blocks file]] [/workers n] [/hold | /hold-at-registry]\n");
             exitCode = 2;
             return FALSE;
         }
@@ -135,6 +163,11 @@ public:
         page.ApplyTexts();
         page.ShowWindow(SW_SHOW);
 
+        if (options.holdAtRegistry) {
+            holdingStatus = LoadLocalizedString(msg::RegistryWriting);
+            statusProcedure = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+                ::GetDlgItem(page.m_hWnd, IDC_STATUS), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchedStatus)));
+        }
         if (options.hold) Hold();
         installDone = page.Install();
         Print(page.m_log.GetWindowText());
@@ -145,15 +178,6 @@ public:
     }
 
     int exitCode = 2;
-
-private:
-    static void Hold() {
-        const cv::unique_handle held(::OpenEventW(EVENT_MODIFY_STATE, FALSE, L"e2e_host_held"));
-        const cv::unique_handle go(::OpenEventW(SYNCHRONIZE, FALSE, L"e2e_host_go"));
-        if (!held || !go) return;
-        ::SetEvent(held.get());
-        ::WaitForSingleObject(go.get(), 120000);
-    }
 };
 
 }  // namespace
