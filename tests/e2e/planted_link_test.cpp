@@ -163,11 +163,10 @@ TEST(PlantedLink, TheLogIsNeverWrittenThroughALinkOrASecondName) {
         EXPECT_EQ(last.substr(last.size() - std::min<std::size_t>(last.size(), 5)), L"...OK")
             << what << L": the log was written\n" << run.output;
         EXPECT_EQ(ReadBytes(victim), "the victim's own file") << what;
+        // Read through a link that stayed, the log would be the victim's text.
         const std::string log = ReadBytes(folder + L"\\Uninstall.ulog");
         EXPECT_EQ(log.substr(0, 2), "\xFF\xFE") << what;
-        EXPECT_EQ(::GetFileAttributesW((folder + L"\\Uninstall.ulog").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
-        const DWORD left = ::GetFileAttributesW(pending.c_str());
-        if (left != INVALID_FILE_ATTRIBUTES && (left & FILE_ATTRIBUTE_REPARSE_POINT)) test::RemoveLink(pending);
+        test::RemoveLink(pending);
     }
 }
 

@@ -701,8 +701,8 @@ TEST(Uninstall, TheReportReplacesALinkInItsPlaceAndNeverWritesThroughIt) {
     EXPECT_EQ(RunUninstaller(L"/S"), PartlyRemoved);
 
     EXPECT_EQ(ReadBytes(victim), "the victim's own file");
-    EXPECT_EQ(::GetFileAttributesW(reportPath.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "the link was replaced";
     const std::wstring report = ReadUtf16File(reportPath).value_or(L"");
+    // Read through a link that stayed, the report would be the victim's text.
     EXPECT_EQ(report.rfind(held + L"\t", 0), 0u) << testing::PrintToString(report);
 }
 

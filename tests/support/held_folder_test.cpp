@@ -77,21 +77,29 @@ TEST(HeldFolder, LinksAndSecondNamesAreRefused) {
     ASSERT_TRUE(::CreateHardLinkW(second.c_str(), victimFile.c_str(), nullptr));
     EXPECT_EQ(ErrorOf([&] { folder.open(L"second.txt", GENERIC_WRITE); }), cv::link_in_the_way)
         << "written through, it would change another file";
-    const cv::unique_file name = folder.open(L"second.txt", DELETE);
-    cv::delete_opened(name.get());
+    cv::delete_opened(folder.open(L"second.txt", DELETE).get());
     EXPECT_EQ(test::ReadBytes(victimFile), "victim") << "only the second name went";
     test::RemoveLink(scratch / L"folder link");
     test::RemoveLink(scratch / L"file link");
 }
 
-// Whether a name inside a folder handle is looked up in the folder itself, wherever its own
-// name went since (Windows); Wine 8 looks it up by the folder's path as it was opened.
+// Whether a name inside a folder handle is looked up in the folder itself after its name was
+// moved and a link put in its place (Windows); Wine 8 looks it up by the folder's path as it was
+// opened, and so through the link.
 bool NamesFollowTheFolder() {
     test::ScratchFolder probe;
     probe.File(L"folder\\inside.txt");
+    probe.Folder(L"elsewhere");
     const cv::held_folder folder(probe / L"folder", false);
     if (!::MoveFileW((probe / L"folder").c_str(), (probe / L"moved").c_str())) return false;
-    return static_cast<bool>(folder.open_existing(L"inside.txt", FILE_READ_ATTRIBUTES));
+    test::PlantLink(probe / L"folder", probe / L"elsewhere");
+    bool follows = false;
+    try {
+        follows = static_cast<bool>(folder.open_existing(L"inside.txt", FILE_READ_ATTRIBUTES));
+    } catch (const std::system_error&) {
+    }
+    test::RemoveLink(probe / L"folder");
+    return follows;
 }
 
 TEST(HeldFolder, AFolderRenamedAndReplacedByALinkIsStillTheOneActedIn) {
