@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "records/earlier_log.h"
+#include "records/log_text.h"
 #include "records/uninstall_log_entry.h"
 
 // The product a record belongs to: the name of its keys and its title in the log's header.
@@ -36,10 +38,14 @@ public:
     // The installation's private temporary folder, where every backup is staged; empty while
     // no installation runs, and nothing can be staged then.
     std::wstring stagingFolder;
+    // The folders the new log records besides its header's: what the earlier log recorded and
+    // its own folder, then this installation's samples folder and this account's folders.
+    RecordedPlaces places;
 
-    // Reads an earlier log's entries and product; answers the folders it recorded (none
-    // without a path or a readable log).
-    RecordedFolders Load(const std::optional<std::wstring>& logPath = std::nullopt);
+    // Reads an earlier log's entries, product and places when the log may steer this
+    // installation (OpenEarlierLog); answers the folders it recorded (none without a path or
+    // a log to read).
+    RecordedFolders Load(const EarlierLog& log = {});
     // Merges the earlier entries, writes the log file and discards every backup. True when
     // the new log is in place with every byte written.
     bool Commit(const std::wstring& logPath, const std::wstring& installFolder,
