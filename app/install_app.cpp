@@ -4,10 +4,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "app/language.h"
 #include "app/message_ids.h"
@@ -155,22 +153,15 @@ void CInstallApp::DetectEarlierInstallation(const std::wstring& programPath) {
     }
 
     if (previousState == SameVersion || previousState == OlderVersion) {
-        const std::wstring log = FindEarlierLog(uninstallLog.product.keyName, InstalledProgramPath());
-        if (!log.empty()) {
-            const RecordedFolders folders = uninstallLog.Load(log);
-            // The log may be one that a user put beside the installer: the folders it names are
-            // offered only where the earlier installation can have put its files and links.
-            const std::wstring programFolder = programPath.substr(0, programPath.find_last_of(L'\\'));
-            if (!folders.installFolder.empty() && cv::same_path(folders.installFolder, programFolder)) {
-                installFolder = folders.installFolder;
-            }
-            const std::vector<std::wstring> programGroups = InstallationFoldersOf(log).programFolders;
-            if (std::any_of(programGroups.begin(), programGroups.end(), [&](const std::wstring& programs) {
-                    return IsBelowFolder(folders.startMenuFolder, programs);
-                })) {
-                startMenuFolder = folders.startMenuFolder;
-            }
+        const RecordedFolders folders =
+            uninstallLog.Load(FindEarlierLog(uninstallLog.product.keyName, InstalledProgramPath()));
+        // The folders a log names are offered only where the earlier installation can have put
+        // its program and its links: a program group of the Start menu, none of its own folders.
+        const std::wstring programFolder = programPath.substr(0, programPath.find_last_of(L'\\'));
+        if (!folders.installFolder.empty() && cv::same_path(folders.installFolder, programFolder)) {
+            installFolder = folders.installFolder;
         }
+        if (IsProgramGroup(folders.startMenuFolder)) startMenuFolder = folders.startMenuFolder;
     }
 }
 

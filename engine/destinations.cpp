@@ -15,8 +15,6 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-constexpr int CommonDesktop = 0x19, Desktop = 0x10;
-
 // A trailing separator shows up as "." or as an empty element; neither names a folder.
 bool is_folder_name(const fs::path& element) {
     return !element.empty() && element != fs::path(L".");
@@ -30,7 +28,7 @@ std::wstring archive_sink::sample_base(destination_root& root) {
         root = {sample_path_, false};
         return sample_path_;
     }
-    root = {shell_folder(CommonDesktop, Desktop, true), true};
+    root = {sample_desktop(), true};
     if (sample_path_.empty()) return root.path;
     const std::wstring base = (fs::path(root.path) / sample).wstring();
     register_shared_folder(base);

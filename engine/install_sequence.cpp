@@ -14,9 +14,11 @@
 #include "app/product.h"
 #include "engine/extract_payload.h"
 #include "engine/failure_text.h"
+#include "engine/shell_folder.h"
 #include "engine/temp_files.h"
 #include "engine/undo_roots.h"
 #include "framework/wait_cursor.h"
+#include "records/log_confinement.h"
 #include "records/rollback_guard.h"
 #include "support/paths.h"
 
@@ -76,6 +78,15 @@ std::wstring LogPathBeside(const std::wstring& uninstallerPath) {
     uninstallerPath.copy(logPath, uninstallerPath.size());
     if (!::PathRemoveFileSpecW(logPath) || !::PathAppendW(logPath, L"Uninstall.ulog")) return {};
     return logPath;
+}
+
+// The samples folder of the given name where the extraction puts it; empty without a desktop.
+std::wstring SamplesFolder(const std::wstring& name) {
+    try {
+        return cv::sample_desktop() + L"\\" + name;
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -205,6 +216,10 @@ bool InstallSequence::Install() {
     m_progress.Details(dataText);
     // Past this point the installation stands, whether or not its log could be written.
     undo.Dismiss();
+    // The uninstaller trusts the samples only in their own folder, and the per-user folders of
+    // the accounts that installed, whoever removes the product.
+    AddPlace(log.places.samplesFolders, SamplesFolder(samplesFolder));
+    AddThisAccount(log.places);
     const std::wstring logPath = LogPathBeside(m_programs.uninstallerPath);
     const bool committed = !logPath.empty() && log.Commit(logPath, m_context.installFolder, m_context.startMenuFolder);
     m_progress.StepResult(committed);

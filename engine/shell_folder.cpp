@@ -28,4 +28,6 @@ std::wstring shell_folder(int csidl, int fallback, bool use_fallback) {
     return path;
 }
 
+std::wstring sample_desktop() { return shell_folder(CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY, true); }
+
 }  // namespace cv

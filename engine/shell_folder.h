@@ -9,4 +9,7 @@ namespace cv {
 // when neither gives a path.
 std::wstring shell_folder(int csidl, int fallback, bool use_fallback);
 
+// The desktop that holds the samples folder: all users', else the user's; fails as above.
+std::wstring sample_desktop();
+
 }  // namespace cv

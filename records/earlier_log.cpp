@@ -1,10 +1,16 @@
-// The earlier installation: where its log lies, and which of its files it recorded.
+// The earlier installation: where its log lies, and whether that place is to be trusted.
 #include "records/earlier_log.h"
 
 #include <windows.h>
 
 #include <boost/filesystem/path.hpp>
 
+#include <system_error>
+
+#include "support/administrators_only.h"
+#include "support/element_check.h"
+#include "support/final_path.h"
+#include "support/open_in_place.h"
 #include "support/paths.h"
 #include "support/registry.h"
 #include "support/uninstall_key.h"
@@ -30,11 +36,42 @@ std::wstring LogOfThisProgram() {
     return module.empty() ? std::wstring{} : LogBeside(module);
 }
 
+std::wstring ParentOf(const std::wstring& path) { return boost::filesystem::path(path).parent_path().wstring(); }
+
+cv::unique_file LogOnlyAdministratorsWrite(const std::wstring& path) {
+    const cv::unique_file folder =
+        cv::open_in_place(ParentOf(path), READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    cv::unique_file log = cv::open_in_place(path, GENERIC_READ | READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ);
+    const std::wstring logFinal = cv::final_path(log.get());
+    const std::wstring folderFinal = cv::final_path(folder.get());
+    const bool inFolder = !logFinal.empty() && !folderFinal.empty() &&
+                          cv::same_final_path(ParentOf(logFinal), folderFinal);
+    if (!inFolder || !cv::only_administrators_write(folder.get()) || !cv::only_administrators_write(log.get())) {
+        return {};
+    }
+    return log;
+}
+
 }  // namespace
 
-std::wstring FindEarlierLog(const std::wstring& keyName, const std::wstring& installedProgramPath) {
-    for (const auto& candidate : {LogOfUninstallString(keyName), LogOfThisProgram(), LogBeside(installedProgramPath)}) {
-        if (!candidate.empty() && cv::path_exists(candidate)) return candidate;
+EarlierLog FindEarlierLog(const std::wstring& keyName, const std::wstring& installedProgramPath) {
+    const std::wstring recorded = LogOfUninstallString(keyName);
+    if (!recorded.empty() && cv::path_exists(recorded)) return {recorded, true};
+    for (const auto& candidate : {LogOfThisProgram(), LogBeside(installedProgramPath)}) {
+        if (!candidate.empty() && cv::path_exists(candidate)) return {candidate, false};
     }
     return {};
+}
+
+cv::unique_file OpenEarlierLog(const EarlierLog& log) {
+    if (log.path.empty()) return {};
+    if (log.inInstallationFolder) {
+        return cv::unique_file(::CreateFileW(log.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    try {
+        return LogOnlyAdministratorsWrite(log.path);
+    } catch (const std::system_error&) {
+        return {};
+    }
 }

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <initializer_list>
 #include <string_view>
 #include <system_error>
 
 #include "engine/archive_format.h"
+#include "records/account_profiles.h"
 #include "support/paths.h"
 
 namespace {
@@ -58,10 +60,6 @@ bool Continues(const std::wstring& path, const std::wstring& folder) {
     return path.size() > base.size() && EqualIgnoringCase(path.substr(0, base.size()), base);
 }
 
-bool IsSameFolder(const std::wstring& path, const std::wstring& folder) {
-    return IsPlainPath(path) && IsAbsolute(folder) && EqualIgnoringCase(path, WithoutTrailingSeparator(folder));
-}
-
 std::wstring ParentOf(const std::wstring& path) {
     const std::size_t last = path.find_last_of(L'\\');
     return last == std::wstring::npos ? std::wstring() : path.substr(0, last);
@@ -80,14 +78,9 @@ bool AnyOf(const std::vector<std::wstring>& folders, Test test) {
 }
 
 bool FileFits(const UninstallLogEntry& entry, const InstallationFolders& folders) {
-    const std::wstring& path = entry.path;
-    const auto below = [&](const std::wstring& folder) { return IsBelowFolder(path, folder); };
-    // Samples go into a folder of their own on a desktop, never onto it.
-    const auto inSamples = [&](const std::wstring& desktop) {
-        return IsPlainPath(path) && IsBelowFolder(ParentOf(path), desktop);
-    };
-    return below(folders.installFolder) || AnyOf(folders.dataFolders, below) ||
-           (entry.subtype == cv::sample && AnyOf(folders.desktops, inSamples));
+    const auto below = [&](const std::wstring& folder) { return IsBelowFolder(entry.path, folder); };
+    return AnyOf(folders.installFolders, below) || AnyOf(folders.dataFolders, below) ||
+           (entry.subtype == cv::sample && AnyOf(folders.samplesFolders, below));
 }
 
 bool FolderFits(const std::wstring& path, const InstallationFolders& folders) {
@@ -95,10 +88,13 @@ bool FolderFits(const std::wstring& path, const InstallationFolders& folders) {
         return IsSameFolder(path, folder) || IsBelowFolder(path, folder);
     };
     const auto below = [&](const std::wstring& folder) { return IsBelowFolder(path, folder); };
-    // The folders the installation folder was created in are the installation's too.
-    const bool holdsInstallFolder = IsPlainPath(path) && Continues(folders.installFolder, path);
-    return sameOrBelow(folders.installFolder) || holdsInstallFolder || AnyOf(folders.dataFolders, sameOrBelow) ||
-           AnyOf(folders.desktops, below) || AnyOf(folders.programFolders, below);
+    // The folders an installation folder was created in are the installation's too.
+    const auto holds = [&](const std::wstring& installFolder) {
+        return IsPlainPath(path) && Continues(installFolder, path);
+    };
+    return AnyOf(folders.installFolders, sameOrBelow) || AnyOf(folders.installFolders, holds) ||
+           AnyOf(folders.dataFolders, sameOrBelow) || AnyOf(folders.samplesFolders, sameOrBelow) ||
+           AnyOf(folders.programFolders, below);
 }
 
 bool EntryFits(const UninstallLogEntry& entry, const InstallationFolders& folders) {
@@ -114,11 +110,20 @@ bool EntryFits(const UninstallLogEntry& entry, const InstallationFolders& folder
                AnyOf(folders.programFolders, [&](const std::wstring& folder) { return IsBelowFolder(path, folder); });
     case EntryKind::DesktopShortcut:
         return IsLinkFile(path) &&
-               AnyOf(folders.desktops, [&](const std::wstring& desktop) { return IsSameFolder(ParentOf(path), desktop); });
+               AnyOf(folders.desktops, [&](const std::wstring& desktop) { return IsDirectlyIn(path, desktop); });
     default:
         // The Uninstall key, the file types and the DirectX step name no path.
         return true;
     }
+}
+
+// An earlier installation's folder as its record names it: somewhere an installation can be.
+bool IsInstallationPlace(const std::wstring& folder, const MachineFolders& machine) {
+    const auto isOrHolds = [&](const std::wstring& system) {
+        return IsSameFolder(folder, system) || (IsPlainPath(folder) && Continues(system, folder));
+    };
+    return IsPlainPath(folder) && !AnyOf(machine.systemFolders, isOrHolds) &&
+           !IsBelowFolder(folder, machine.windowsFolder);
 }
 
 std::wstring KnownFolderOrNone(REFKNOWNFOLDERID folderId) {
@@ -129,13 +134,86 @@ std::wstring KnownFolderOrNone(REFKNOWNFOLDERID folderId) {
     }
 }
 
+std::vector<std::wstring> KnownFolders(std::initializer_list<const KNOWNFOLDERID*> folderIds) {
+    std::vector<std::wstring> folders;
+    for (const KNOWNFOLDERID* folderId : folderIds) AddPlace(folders, KnownFolderOrNone(*folderId));
+    return folders;
+}
+
+std::vector<std::wstring> StartMenuSystemFolders() {
+    return KnownFolders({&FOLDERID_CommonStartup, &FOLDERID_Startup, &FOLDERID_CommonAdminTools,
+                         &FOLDERID_AdminTools});
+}
+
 }  // namespace
 
-InstallationFolders InstallationFoldersOf(const std::wstring& logPath) {
-    return {ParentOf(logPath),
-            {cv::maker_common_data_folder(), cv::maker_user_data_folder()},
-            {KnownFolderOrNone(FOLDERID_PublicDesktop), KnownFolderOrNone(FOLDERID_Desktop)},
-            {KnownFolderOrNone(FOLDERID_CommonPrograms), KnownFolderOrNone(FOLDERID_Programs)}};
+MachineFolders ThisMachine() {
+    MachineFolders machine;
+    AddPlace(machine.dataFolders, cv::maker_common_data_folder());
+    AddPlace(machine.dataFolders, cv::maker_user_data_folder());
+    machine.desktops = KnownFolders({&FOLDERID_PublicDesktop, &FOLDERID_Desktop});
+    machine.programFolders = KnownFolders({&FOLDERID_CommonPrograms, &FOLDERID_Programs});
+    machine.profiles = AccountProfileFolders();
+    machine.systemFolders = KnownFolders(
+        {&FOLDERID_Windows, &FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86,
+         &FOLDERID_ProgramFilesCommon, &FOLDERID_ProgramFilesCommonX86, &FOLDERID_ProgramData, &FOLDERID_UserProfiles,
+         &FOLDERID_Public, &FOLDERID_Profile, &FOLDERID_RoamingAppData, &FOLDERID_LocalAppData, &FOLDERID_Desktop,
+         &FOLDERID_PublicDesktop, &FOLDERID_Programs, &FOLDERID_CommonPrograms, &FOLDERID_Documents,
+         &FOLDERID_PublicDocuments});
+    machine.windowsFolder = KnownFolderOrNone(FOLDERID_Windows);
+    return machine;
+}
+
+InstallationFolders InstallationFoldersOf(const std::wstring& installFolder, const RecordedPlaces& places,
+                                          const MachineFolders& machine) {
+    InstallationFolders folders{{installFolder}, machine.dataFolders, machine.desktops, machine.programFolders, {}};
+    for (const std::wstring& folder : places.earlierInstallFolders) {
+        if (IsInstallationPlace(folder, machine)) AddPlace(folders.installFolders, folder);
+    }
+    const struct {
+        const std::vector<std::wstring>& recorded;
+        const wchar_t* subfolder;
+        std::vector<std::wstring>& accepted;
+    } perUser[] = {
+        {places.userDataFolders, ProfileDataFolder, folders.dataFolders},
+        {places.userDesktops, ProfileDesktop, folders.desktops},
+        {places.userProgramFolders, ProfilePrograms, folders.programFolders},
+    };
+    for (const auto& kind : perUser) {
+        for (const std::wstring& folder : kind.recorded) {
+            if (IsProfileFolder(folder, kind.subfolder, machine.profiles)) AddPlace(kind.accepted, folder);
+        }
+    }
+    for (const std::wstring& folder : places.samplesFolders) {
+        const auto onDesktop = [&](const std::wstring& desktop) { return IsDirectlyIn(folder, desktop); };
+        if (AnyOf(folders.desktops, onDesktop)) AddPlace(folders.samplesFolders, folder);
+    }
+    return folders;
+}
+
+InstallationFolders InstallationFoldersOf(const std::wstring& logPath, const RecordedPlaces& places) {
+    return InstallationFoldersOf(ParentOf(logPath), places, ThisMachine());
+}
+
+void AddThisAccount(RecordedPlaces& places) {
+    AddPlace(places.userDataFolders, cv::maker_user_data_folder());
+    AddPlace(places.userDesktops, KnownFolderOrNone(FOLDERID_Desktop));
+    AddPlace(places.userProgramFolders, KnownFolderOrNone(FOLDERID_Programs));
+}
+
+std::vector<std::wstring> SamplesFoldersOf(const std::list<UninstallLogEntry>& entries,
+                                           const std::vector<std::wstring>& desktops) {
+    std::vector<std::wstring> folders;
+    for (const UninstallLogEntry& entry : entries) {
+        if (entry.kind != EntryKind::File || entry.subtype != cv::sample) continue;
+        for (const std::wstring& desktop : desktops) {
+            if (!IsBelowFolder(entry.path, desktop)) continue;
+            const std::size_t start = WithoutTrailingSeparator(desktop).size() + 1;
+            const std::size_t end = entry.path.find(L'\\', start);
+            if (end != std::wstring::npos) AddPlace(folders, entry.path.substr(0, end));
+        }
+    }
+    return folders;
 }
 
 std::optional<std::wstring> EntryOutside(const std::list<UninstallLogEntry>& entries,
@@ -146,6 +224,28 @@ std::optional<std::wstring> EntryOutside(const std::list<UninstallLogEntry>& ent
     return std::nullopt;
 }
 
+bool IsProgramGroup(const std::wstring& folder, const std::vector<std::wstring>& programFolders,
+                    const std::vector<std::wstring>& systemFolders) {
+    const auto below = [&](const std::wstring& programs) { return IsBelowFolder(folder, programs); };
+    const auto system = [&](const std::wstring& system) {
+        return IsSameFolder(folder, system) || IsBelowFolder(folder, system);
+    };
+    return AnyOf(programFolders, below) && !AnyOf(systemFolders, system);
+}
+
+bool IsProgramGroup(const std::wstring& folder) {
+    return IsProgramGroup(folder, KnownFolders({&FOLDERID_CommonPrograms, &FOLDERID_Programs}),
+                          StartMenuSystemFolders());
+}
+
 bool IsBelowFolder(const std::wstring& path, const std::wstring& folder) {
     return IsPlainPath(path) && Continues(path, folder);
+}
+
+bool IsSameFolder(const std::wstring& path, const std::wstring& folder) {
+    return IsPlainPath(path) && IsAbsolute(folder) && EqualIgnoringCase(path, WithoutTrailingSeparator(folder));
+}
+
+bool IsDirectlyIn(const std::wstring& path, const std::wstring& folder) {
+    return IsBelowFolder(path, folder) && IsSameFolder(ParentOf(path), folder);
 }

@@ -21,15 +21,11 @@ std::wstring DecodeAnsi(const std::string& bytes) {
 
 }  // namespace
 
-std::optional<LoadedLog> ReadLogFile(const std::wstring& logPath) {
-    const cv::unique_file file(::CreateFileW(logPath.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                             nullptr));
-    if (!file) return std::nullopt;
+LoadedLog ReadLogFile(HANDLE file) {
     LogLineSplitter lines(
-        [&file](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        [file](char* buffer, std::size_t size) -> std::ptrdiff_t {
             DWORD read = 0;
-            if (!::ReadFile(file.get(), buffer, static_cast<DWORD>(size), &read, nullptr)) return -1;
+            if (!::ReadFile(file, buffer, static_cast<DWORD>(size), &read, nullptr)) return -1;
             return static_cast<std::ptrdiff_t>(read);
         },
         DecodeAnsi);

@@ -1,7 +1,8 @@
 // The uninstall log on disk: reading an earlier one, putting a new one safely in place.
 #pragma once
 
-#include <optional>
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@
 // Attributes of a written log: read-only, archive, not content-indexed.
 inline constexpr unsigned long LogFileAttributes = 0x2021;
 
-// The lines of an existing log as far as they follow the format; none when it cannot be opened.
-std::optional<LoadedLog> ReadLogFile(const std::wstring& logPath);
+// The lines of an open log file, from where it stands, as far as they follow the format.
+LoadedLog ReadLogFile(HANDLE file);
 
 // Writes lines to a file made new beside logName inside folder and, only when every write
 // succeeded, puts it in place of logName with the log's attributes, through its handle;

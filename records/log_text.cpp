@@ -4,6 +4,7 @@
 #include <boost/algorithm/string/trim.hpp>
 
 #include <algorithm>
+#include <cwctype>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -27,7 +28,51 @@ bool HasControlCharacter(const std::wstring& text) {
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
+// The marker of each list of RecordedPlaces, in writing order.
+struct PlaceList {
+    const wchar_t* marker;
+    std::vector<std::wstring> RecordedPlaces::*list;
+};
+constexpr PlaceList PlaceLists[] = {
+    {L"Earlier Install Path : ", &RecordedPlaces::earlierInstallFolders},
+    {L"Samples Path : ", &RecordedPlaces::samplesFolders},
+    {L"User Data Path : ", &RecordedPlaces::userDataFolders},
+    {L"User Desktop Path : ", &RecordedPlaces::userDesktops},
+    {L"User Programs Path : ", &RecordedPlaces::userProgramFolders},
+};
+
+void TakePlace(const std::wstring& text, RecordedPlaces& places) {
+    for (const PlaceList& kind : PlaceLists) {
+        const std::wstring marker = kind.marker;
+        if (text.compare(0, marker.size(), marker) == 0) AddPlace(places.*kind.list, TextAfter(text, 0, marker));
+    }
+}
+
 }  // namespace
+
+void AddPlace(std::vector<std::wstring>& list, const std::wstring& folder) {
+    // The text stays portable: letters compared by their upper case, as the file system does.
+    const auto same = [&folder](const std::wstring& known) {
+        return std::equal(known.begin(), known.end(), folder.begin(), folder.end(), [](wchar_t a, wchar_t b) {
+            return std::towupper(a) == std::towupper(b);
+        });
+    };
+    if (!folder.empty() && std::none_of(list.begin(), list.end(), same)) list.push_back(folder);
+}
+
+void AddPlaces(RecordedPlaces& into, const RecordedPlaces& from) {
+    for (const PlaceList& kind : PlaceLists) {
+        for (const std::wstring& folder : from.*kind.list) AddPlace(into.*kind.list, folder);
+    }
+}
+
+std::vector<std::wstring> LogPlaceLines(const RecordedPlaces& places) {
+    std::vector<std::wstring> lines;
+    for (const PlaceList& kind : PlaceLists) {
+        for (const std::wstring& folder : places.*kind.list) lines.push_back(CommentLine(kind.marker + folder));
+    }
+    return lines;
+}
 
 std::vector<std::wstring> LogHeaderLines(const std::wstring& productTitle,
                                          const std::wstring& earlierProduct,
@@ -197,6 +242,8 @@ bool LogParser::Take(std::wstring line) {
             return true;
         }
         default:
+            // The comments after the six header lines record places; any other is passed over.
+            if (counter >= 6) TakePlace(text, log.places);
             return true;
         }
     }

@@ -18,6 +18,29 @@ std::vector<std::wstring> LogHeaderLines(const std::wstring& productTitle,
                                          const std::wstring& installFolder,
                                          const std::wstring& shortcutFolder);
 
+// The folders a log records after its six header lines, each on a comment line of its own
+// ("// Samples Path : C:\Users\Public\Desktop\Veltrano Examples"): the installation folders of
+// the earlier installations it merged, the samples folders, and the per-user folders of every
+// account that installed. A reader of the six header lines alone passes over them.
+struct RecordedPlaces {
+    std::vector<std::wstring> earlierInstallFolders;
+    std::vector<std::wstring> samplesFolders;
+    // The maker's folder in the account's roaming application data.
+    std::vector<std::wstring> userDataFolders;
+    std::vector<std::wstring> userDesktops;
+    // The account's Start menu Programs folder.
+    std::vector<std::wstring> userProgramFolders;
+};
+
+// Adds folder to list unless it is empty or already there (case ignored).
+void AddPlace(std::vector<std::wstring>& list, const std::wstring& folder);
+
+// Adds every folder of from to the list of its kind in into.
+void AddPlaces(RecordedPlaces& into, const RecordedPlaces& from);
+
+// The comment lines of places, each with "// " and CR LF, in the order of the struct's lists.
+std::vector<std::wstring> LogPlaceLines(const RecordedPlaces& places);
+
 // "HKEY_LOCAL_MACHINE\Software\...\Uninstall\" and the product's key name.
 std::wstring UninstallKeyText(const std::wstring& keyName);
 
@@ -69,6 +92,7 @@ struct LoadedLog {
     std::wstring earlierProduct;
     std::optional<std::wstring> installFolder;
     std::optional<std::wstring> startMenuFolder;
+    RecordedPlaces places;
     std::list<UninstallLogEntry> entries;
 };
 

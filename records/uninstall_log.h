@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "records/earlier_log.h"
+#include "records/log_text.h"
 #include "records/uninstall_log_entry.h"
 #include "support/handles.h"
 #include "support/held_folder.h"
@@ -46,10 +48,14 @@ public:
     // What the last rollback left because it could not be undone safely: a link, or a folder
     // that is not where its name says, on its way.
     std::vector<std::wstring> notUndone;
+    // The folders the new log records besides its header's: what the earlier log recorded and
+    // its own folder, then this installation's samples folder and this account's folders.
+    RecordedPlaces places;
 
-    // Reads an earlier log's entries and product; answers the folders it recorded (none
-    // without a path or a readable log).
-    RecordedFolders Load(const std::optional<std::wstring>& logPath = std::nullopt);
+    // Reads an earlier log's entries, product and places when the log may steer this
+    // installation (OpenEarlierLog); answers the folders it recorded (none without a path or
+    // a log to read).
+    RecordedFolders Load(const EarlierLog& log = {});
     // Merges the earlier entries, writes the log file and discards every backup. True when
     // the new log is in place with every byte written.
     bool Commit(const std::wstring& logPath, const std::wstring& installFolder,

@@ -59,6 +59,12 @@ bool CUninstallLog::Commit(const std::wstring& logPath, const std::wstring& inst
     }
 
     std::vector<std::wstring> lines = LogHeaderLines(product.title, earlierProduct, installFolder, shortcutFolder);
+    // An update in place leaves no other installation folder.
+    RecordedPlaces recorded = places;
+    std::erase_if(recorded.earlierInstallFolders,
+                  [&installFolder](const std::wstring& folder) { return cv::same_path(folder, installFolder); });
+    const std::vector<std::wstring> placeLines = LogPlaceLines(recorded);
+    lines.insert(lines.end(), placeLines.begin(), placeLines.end());
     std::size_t index = 0;
     for (const UninstallLogEntry& entry : entries) lines.push_back(LogEntryLine(index++, entry, product.keyName));
     const bool written = WriteLogIn(logPath, undoRoots, lines);

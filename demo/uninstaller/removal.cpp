@@ -8,6 +8,7 @@
 #include "app/product.h"
 #include "demo/uninstaller/messages.h"
 #include "demo/uninstaller/removal_order.h"
+#include "records/log_confinement.h"
 #include "engine/archive_format.h"
 #include "support/error_text.h"
 #include "support/final_path.h"
@@ -24,10 +25,14 @@ constexpr DWORD UnregistrationTimeoutMs = 120000;
 
 bool IsAbsence(LSTATUS status) { return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND; }
 
-// The newest program file that the log records as written.
-std::wstring ProgramOf(const std::list<UninstallLogEntry>& entries) {
+// The newest program file that the log records as written in the installation folder, where
+// only administrators write: whatever else the log names, only that one runs.
+std::wstring ProgramOf(const std::list<UninstallLogEntry>& entries, const std::wstring& installFolder) {
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (entry->kind == EntryKind::File && entry->flag && entry->subtype == cv::program) return entry->path;
+        if (entry->kind == EntryKind::File && entry->flag && entry->subtype == cv::program &&
+            IsDirectlyIn(entry->path, installFolder)) {
+            return entry->path;
+        }
     }
     return {};
 }
@@ -69,7 +74,7 @@ CRemoval::CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::li
                    std::vector<std::wstring> roots)
     : ownPath_(std::move(ownPath)),
       logWritten_(logWritten),
-      programPath_(ProgramOf(entries)),
+      programPath_(ProgramOf(entries, ownPath_.substr(0, ownPath_.find_last_of(L'\\')))),
       roots_(std::move(roots)) {}
 
 std::wstring CRemoval::Describe(const UninstallLogEntry& entry) {

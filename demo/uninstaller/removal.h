@@ -20,8 +20,9 @@ enum class Outcome { removed, kept, failed };
 
 class CRemoval {
 public:
-    // ownPath: this program, which removes itself last; logWritten: the log's last-write
-    // time; entries: the whole log, for the product program that unregisters itself;
+    // ownPath: this program, which removes itself last and whose folder is the installation
+    // folder; logWritten: the log's last-write time; entries: the whole log, for the product
+    // program that unregisters itself (the one in the installation folder);
     // roots: the folders the installation's items lie in (installation folder, data folders,
     // program groups, desktops), trusted as they are: no link below one of them is followed.
     CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries,

@@ -138,8 +138,10 @@ std::optional<CheckedLog> CUninstaller::ReadLog(const std::wstring& logPath) con
     });
     if (checked.fault == LogFault::none) {
         // The log lies in the installation folder, beside the uninstaller; its header is no
-        // authority on where that is.
-        if (const auto outside = EntryOutside(checked.log.entries, InstallationFoldersOf(logPath))) {
+        // authority on where that is, and of the other places it records only what the machine
+        // confirms counts.
+        if (const auto outside =
+                EntryOutside(checked.log.entries, InstallationFoldersOf(logPath, checked.log.places))) {
             checked.fault = LogFault::outside;
             checked.path = *outside;
         }
@@ -198,10 +200,19 @@ int CUninstaller::Run() {
         owner_ = progress->window();
     }
     // Where the installation's items may lie; no link below these folders is followed.
-    const InstallationFolders places = InstallationFoldersOf(logPath);
-    std::vector<std::wstring> roots{places.installFolder};
-    for (const std::vector<std::wstring>* list : {&places.dataFolders, &places.programFolders, &places.desktops}) {
+    const InstallationFolders places = InstallationFoldersOf(logPath, checked->log.places);
+    std::vector<std::wstring> roots;
+    for (const std::vector<std::wstring>* list :
+         {&places.installFolders, &places.dataFolders, &places.programFolders, &places.desktops}) {
         roots.insert(roots.end(), list->begin(), list->end());
+    }
+    std::vector<NotRemoved> failures;
+    // The logs of the earlier installations that this one merged tell nothing this log does
+    // not; they go first, so that their folders empty with the rest.
+    for (auto earlier = places.installFolders.begin() + 1; earlier != places.installFolders.end(); ++earlier) {
+        const std::wstring earlierLog = *earlier + L"\\" + LogName;
+        const DWORD error = cv::delete_unlinked(*earlier, earlierLog, false);
+        if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) failures.push_back({earlierLog, FailureReason(error)});
     }
     CRemoval removal(ownPath, cv::last_write_time(logPath), checked->log.entries, roots);
     for (const UninstallLogEntry& entry : order) {
@@ -216,7 +227,7 @@ int CUninstaller::Run() {
         }
     }
 
-    std::vector<NotRemoved> failures = removal.Failures();
+    failures.insert(failures.end(), removal.Failures().begin(), removal.Failures().end());
     const DWORD logError = cv::delete_unlinked(folder, logPath, false);
     if (logError != ERROR_SUCCESS && logError != ERROR_FILE_NOT_FOUND) {
         failures.push_back({logPath, FailureReason(logError)});

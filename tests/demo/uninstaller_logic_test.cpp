@@ -81,6 +81,25 @@ TEST(UninstallerLog, RefusesWhatIsNotTheWritersLog) {
     }
 }
 
+// The places recorded after the header are comments before the first entry: the strict
+// reading takes them, and keeps them for the confinement.
+TEST(UninstallerLog, TakesThePlacesRecordedAfterTheHeader) {
+    RecordedPlaces places;
+    places.earlierInstallFolders = {L"D:\\Apps\\Veltrano 7"};
+    places.samplesFolders = {L"C:\\Users\\Public\\Desktop\\Veltrano Examples"};
+    places.userDesktops = {L"C:\\Users\\alice\\Desktop"};
+    std::wstring text;
+    for (const std::wstring& line : LogHeaderLines(L"Veltrano 7.04d", L"", Folder, L"C:\\Menu")) text += line;
+    for (const std::wstring& line : LogPlaceLines(places)) text += line;
+    for (std::size_t i = 0; i < Written.size(); ++i) text += LogEntryLine(i, Written[i], L"Veltrano 7");
+    const CheckedLog checked = CheckLogText(Utf16File(text), DecodeAscii);
+    ASSERT_EQ(checked.fault, LogFault::none);
+    EXPECT_EQ(checked.log.places.earlierInstallFolders, places.earlierInstallFolders);
+    EXPECT_EQ(checked.log.places.samplesFolders, places.samplesFolders);
+    EXPECT_EQ(checked.log.places.userDesktops, places.userDesktops);
+    EXPECT_EQ(checked.log.entries.size(), Written.size());
+}
+
 TEST(UninstallerOrder, RegistrationFirstThenNewestFirstThenFoldersDeepestFirst) {
     const std::list<UninstallLogEntry> entries{
         Entry(EntryKind::Folder, L"C:\\A"),

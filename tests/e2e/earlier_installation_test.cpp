@@ -272,8 +272,9 @@ TEST(EarlierInstallation, LogBesideTheInstallerNamesNothingItActsOn) {
     const std::wstring victims = L"C:\\Victim";
     ASSERT_TRUE(::CreateDirectoryW(victims.c_str(), nullptr));
 
-    // A line outside the format ends the reading there, as for any earlier log; a line naming
-    // what the installation never makes leaves the whole log unread.
+    // A log in a folder that its user can write is read for nothing; were it read, a line
+    // outside the format would end the reading there and a line naming what the installation
+    // never makes would leave the whole log unread.
     const struct {
         const char* what;
         int kind;
@@ -283,7 +284,7 @@ TEST(EarlierInstallation, LogBesideTheInstallerNamesNothingItActsOn) {
     } cases[] = {
         {"program group's link naming a file", 2, victims + L"\\a.txt", victims + L"\\a.txt", true},
         {"desktop link cut short by a NUL", 4, victims + L"\\b.txt", victims + L"\\b.txt" + std::wstring(1, L'\0') + L".lnk",
-         false},
+         true},
         {"uninstall link outside the Start menu", 3, victims + L"\\c.lnk", victims + L"\\c.lnk", true},
     };
     for (const auto& c : cases) {
@@ -302,6 +303,64 @@ TEST(EarlierInstallation, LogBesideTheInstallerNamesNothingItActsOn) {
         const std::wstring log = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall.ulog").value_or(L"");
         EXPECT_EQ(log.find(victims), std::wstring::npos) << c.what << testing::PrintToString(log);
         EXPECT_EQ(log.find(L"// Install " CV_PRODUCT_TITLE "\r\n") != std::wstring::npos, c.readAsNone) << c.what;
+    }
+}
+
+// A log beside the installer, in a folder that its user may write, names the all-users
+// StartUp folder as the program group and another product's link as the earlier one: the
+// installation goes on as a first one, its links in the default group, the other link left.
+TEST(EarlierInstallation, LogBesideTheInstallerSteersNoShortcut) {
+    const HostResult first = RunHost({L"/language", L"1"});
+    ASSERT_EQ(first.exitCode, 0u) << first.output;
+    const std::wstring setup = L"C:\\Setup";
+    ASSERT_TRUE(::CreateDirectoryW(setup.c_str(), nullptr));
+    const std::wstring host = setup + L"\\install_host.exe";
+    ASSERT_TRUE(::CopyFileW(test::FixturePath(L"install_host.exe").c_str(), host.c_str(), FALSE));
+    const std::wstring startUp = ShellFolder(CSIDL_COMMON_STARTUP);
+    const std::wstring otherGroup = ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Orvo 2";
+    const std::wstring otherLink = otherGroup + L"\\Orvo 2.lnk";
+    ASSERT_EQ(::SHCreateDirectoryExW(nullptr, otherGroup.c_str(), nullptr), ERROR_SUCCESS);
+    MakeLink(otherLink, ShellFolder(CSIDL_WINDOWS) + L"\\notepad.exe");
+    std::wstring planted = L"// Uninstall Log File v1\r\n// ############ WARNING: Do not delete or modify this file. ############\r\n"
+                           L"// Install " CV_PRODUCT_TITLE "\r\n// Install Path : " + DefaultInstallFolder() +
+                           L"\r\n// Shortcut Path : " + startUp + L"\r\n// ----\r\n";
+    planted += LogLine(0, 2, -1, true, otherLink);
+    WriteBytes(setup + L"\\Uninstall.ulog",
+               "\xFF\xFE" + std::string(reinterpret_cast<const char*>(planted.data()), planted.size() * sizeof(wchar_t)));
+    ASSERT_EQ(::RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallKeyPath), ERROR_SUCCESS);
+
+    HostLaunch launch;
+    launch.program = host;
+    const HostResult run = RunHost({L"/language", L"1"}, launch);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(ReadLink(otherLink)) << "another product's link stays";
+    EXPECT_TRUE(ReadLink(DefaultMenuFolder() + L"\\" CV_PRODUCT_TITLE ".lnk"));
+    EXPECT_FALSE(::PathFileExistsW((startUp + L"\\" CV_PRODUCT_TITLE ".lnk").c_str()));
+    const std::wstring log = ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall.ulog").value_or(L"");
+    EXPECT_EQ(log.find(otherLink), std::wstring::npos) << testing::PrintToString(log);
+    EXPECT_EQ(log.find(startUp), std::wstring::npos) << testing::PrintToString(log);
+}
+
+// The installation's own log names a system folder of the Start menu as its program group:
+// a reinstallation offers the default group instead.
+TEST(EarlierInstallation, ProgramGroupOfTheLogIsNeverAStartMenuSystemFolder) {
+    const std::wstring logPath = DefaultInstallFolder() + L"\\Uninstall.ulog";
+    for (const int csidl : {CSIDL_COMMON_STARTUP, CSIDL_COMMON_PROGRAMS, CSIDL_STARTUP}) {
+        const HostResult first = RunHost({L"/language", L"1"});
+        ASSERT_EQ(first.exitCode, 0u) << first.output;
+        const std::wstring system = ShellFolder(csidl);
+        std::wstring log = ReadUtf16File(logPath).value_or(L"");
+        const std::wstring shortcutLine = L"// Shortcut Path : " + DefaultMenuFolder() + L"\r\n";
+        const std::size_t at = log.find(shortcutLine);
+        ASSERT_NE(at, std::wstring::npos) << testing::PrintToString(log);
+        log.replace(at, shortcutLine.size(), L"// Shortcut Path : " + system + L"\r\n");
+        ::SetFileAttributesW(logPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteBytes(logPath, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(log.data()), log.size() * sizeof(wchar_t)));
+
+        const HostResult again = RunHost({L"/language", L"1"});
+        EXPECT_EQ(again.exitCode, 0u) << again.output;
+        EXPECT_TRUE(ReadLink(DefaultMenuFolder() + L"\\" CV_PRODUCT_TITLE ".lnk")) << csidl;
+        EXPECT_FALSE(::PathFileExistsW((system + L"\\" CV_PRODUCT_TITLE ".lnk").c_str())) << csidl;
     }
 }
 

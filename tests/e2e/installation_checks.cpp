@@ -140,6 +140,11 @@ std::wstring ExpectedLog::Text() const {
     const std::wstring shortcutLine = L"Shortcut Path : " + menuFolder_;
     text += L"\r\n// Install Path : " + installFolder_ + L"\r\n// " + shortcutLine + L"\r\n// " +
             std::wstring(shortcutLine.size(), L'-') + L"\r\n";
+    // The places recorded after the header: the samples folder, this account's folders.
+    text += L"// Samples Path : " + CommonDesktop() + L"\\Veltrano Examples\r\n"
+            L"// User Data Path : " + ShellFolder(CSIDL_APPDATA) + L"\\Corvenna\r\n"
+            L"// User Desktop Path : " + ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\r\n"
+            L"// User Programs Path : " + ShellFolder(CSIDL_PROGRAMS) + L"\r\n";
     std::size_t index = 0;
     for (const auto* list : {&earlier_, &lines_})
         for (const Line& line : *list) text += LogLine(index++, line.kind, line.subtype, line.flag, line.path);

@@ -48,8 +48,9 @@ bool KeyExists(HKEY root, const std::wstring& key);
 std::string StringData(const std::wstring& text);
 std::string DwordData(DWORD value);
 
-// The log that Commit must write: the header for the folders, then the entries added in
-// the order of the installation. Folder entries come from the folders missing on the disk
+// The log that Commit must write: the header for the folders and the places recorded after
+// it (the samples folder, this account's folders), then the entries added in the order of the
+// installation. Folder entries come from the folders missing on the disk
 // now, so the model is built before the installation runs.
 class ExpectedLog {
 public:

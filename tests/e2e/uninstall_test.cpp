@@ -62,8 +62,7 @@ void Install(const std::vector<std::wstring>& arguments = {L"/language", L"1"}) 
 }
 
 // Runs the installed uninstaller and waits for it, then for the copy that removes its file.
-DWORD RunUninstaller(const std::wstring& arguments) {
-    const std::wstring uninstaller = InstalledUninstaller();
+DWORD RunUninstaller(const std::wstring& arguments, const std::wstring& uninstaller = InstalledUninstaller()) {
     const test::ChildProcess process(uninstaller, arguments);
     EXPECT_TRUE(process.Wait(120000));
     const DWORD exitCode = process.ExitCode();
@@ -228,6 +227,127 @@ TEST(Uninstall, AfterAnUpdateRemovesTheFilesOfBothInstallations) {
     EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
     EXPECT_EQ(ReadBytes(settings), "[General]\r\nLanguage=fr\r\n");
     EXPECT_FALSE(::PathFileExistsW(legacy.c_str()));
+}
+
+// An update into another folder: the new log carries the first installation's entries, and
+// the uninstaller removes both installations, the first one's log included.
+TEST(Uninstall, AfterAnUpdateIntoAnotherFolderRemovesBothInstallations) {
+    StartDisplay();
+    const MachineState before = TakeSnapshot();
+    Install();
+    const std::wstring moved = L"C:\\Apps\\Veltrano 7";
+    Install({L"/language", L"1", L"/folder", moved});
+    ASSERT_TRUE(::PathFileExistsW(InstalledLog().c_str()));
+    ASSERT_TRUE(::PathFileExistsW((DefaultInstallFolder() + L"\\Veltrano.exe").c_str()));
+    const std::wstring log = ReadUtf16File(moved + L"\\Uninstall.ulog").value_or(L"");
+    EXPECT_NE(log.find(L"\r\n// Earlier Install Path : " + DefaultInstallFolder() + L"\r\n"), std::wstring::npos)
+        << testing::PrintToString(log);
+
+    EXPECT_EQ(RunUninstaller(L"/S", moved + L"\\Uninstall.exe"), Removed);
+    const MachineState after = TakeSnapshot();
+
+    const std::vector<std::wstring> differences =
+        Differences(WithKept(before, after, FilesOfKind(cv::user_data)), after);
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+    EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
+    EXPECT_FALSE(::PathFileExistsW(moved.c_str()));
+}
+
+// The log as an installation by another account of the machine left it: every path in this
+// account's profile moved to that account's, with what lies there.
+void MoveToProfile(const std::wstring& profile, const std::vector<std::wstring>& trees) {
+    const std::wstring own = ShellFolder(CSIDL_PROFILE);
+    for (const std::wstring& tree : trees) {
+        const std::wstring target = profile + tree.substr(own.size());
+        ASSERT_EQ(::SHCreateDirectoryExW(nullptr, target.substr(0, target.find_last_of(L'\\')).c_str(), nullptr),
+                  ERROR_SUCCESS)
+            << target;
+        ASSERT_TRUE(::MoveFileW(tree.c_str(), target.c_str())) << tree;
+    }
+    std::wstring log = ReadUtf16File(InstalledLog()).value_or(L"");
+    ASSERT_FALSE(log.empty());
+    for (std::size_t at = log.find(own + L"\\"); at != std::wstring::npos; at = log.find(own + L"\\", at)) {
+        log.replace(at, own.size(), profile);
+        at += profile.size();
+    }
+    ReplaceLog(LogBytes(log));
+}
+
+// Another administrator removes the product that an account installed with its program group
+// in its own Start menu: the installing account's folders are the installation's once the
+// system lists that account's profile; a profile it does not list is no account's, and a log
+// that names one is refused whole.
+TEST(Uninstall, AnotherAdministratorRemovesWhatTheInstallingAccountGot) {
+    StartDisplay();
+    const std::wstring group = ShellFolder(CSIDL_PROGRAMS) + L"\\Corvenna\\Veltrano 7";
+    Install({L"/language", L"1", L"/menu-folder", group});
+    const std::wstring own = ShellFolder(CSIDL_PROFILE);
+    const std::wstring profile = own.substr(0, own.find_last_of(L'\\')) + L"\\Installer";
+    const std::wstring makersData = ShellFolder(CSIDL_APPDATA) + L"\\Corvenna";
+    MoveToProfile(profile, {makersData, ShellFolder(CSIDL_PROGRAMS) + L"\\Corvenna"});
+    ASSERT_FALSE(HasFailure());
+    const std::wstring theirGroup = profile + group.substr(own.size());
+    const std::wstring theirLink = theirGroup + L"\\" CV_PRODUCT_TITLE ".lnk";
+    ASSERT_TRUE(ReadLink(theirLink));
+
+    // Not yet an account of the machine.
+    MachineState before = TakeSnapshot();
+    EXPECT_EQ(RunUninstaller(L"/S"), NothingRemoved);
+    std::vector<std::wstring> differences = Differences(before, TakeSnapshot());
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(Joined(differences));
+
+    // Another account's things, which no log names, stay whatever happens.
+    const std::wstring other = own.substr(0, own.find_last_of(L'\\')) + L"\\Other";
+    const std::wstring othersSettings = other + L"\\AppData\\Roaming\\Corvenna\\Veltrano 7\\Settings.ini";
+    ASSERT_EQ(::SHCreateDirectoryExW(nullptr, (other + L"\\AppData\\Roaming\\Corvenna\\Veltrano 7").c_str(),
+                                     nullptr),
+              ERROR_SUCCESS);
+    WriteBytes(othersSettings, "another account's");
+    const std::wstring profileList = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+    for (const auto& [sid, folder] : {std::pair<std::wstring, std::wstring>{L"S-1-5-21-1111-2222-3333-1001", profile},
+                                      {L"S-1-5-21-1111-2222-3333-1002", other}}) {
+        cv::unique_hkey key;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, (profileList + sid).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, key.put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::string data = StringData(folder);
+        ASSERT_EQ(::RegSetValueExW(key.get(), L"ProfileImagePath", 0, REG_EXPAND_SZ,
+                                   reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS);
+    }
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+
+    std::size_t theirsKept = 0;
+    for (const std::wstring& path : FilesOfKind(cv::user_data)) {
+        if (path.rfind(own + L"\\", 0) != 0) continue;
+        const std::wstring theirs = profile + path.substr(own.size());
+        EXPECT_TRUE(::PathFileExistsW(theirs.c_str())) << "the user's data is kept: " << theirs;
+        ++theirsKept;
+    }
+    EXPECT_GT(theirsKept, 0u);
+    EXPECT_FALSE(::PathFileExistsW(theirLink.c_str()));
+    EXPECT_FALSE(::PathFileExistsW(theirGroup.c_str()));
+    EXPECT_FALSE(::PathFileExistsW(DefaultInstallFolder().c_str()));
+    EXPECT_EQ(ReadBytes(othersSettings), "another account's");
+}
+
+// A log that names a program of a data folder, which other users may write, as the newest
+// program: the uninstaller runs for the unregistration only the program in the installation
+// folder. The planted one would end at once with code 2.
+TEST(Uninstall, RunsForUnregistrationOnlyTheProgramInTheInstallationFolder) {
+    Install();
+    const std::wstring planted = ShellFolder(CSIDL_COMMON_APPDATA) + L"\\Corvenna\\Veltrano 7\\Tool.exe";
+    ASSERT_TRUE(::CopyFileW(test::FixturePath(L"e2e_hold_file.exe").c_str(), planted.c_str(), FALSE));
+    std::wstring log = ReadUtf16File(InstalledLog()).value_or(L"");
+    std::size_t entries = 0;
+    for (const std::wstring& line : Lines(log)) entries += line.rfind(L"//", 0) != 0 && !line.empty();
+    log += LogLine(entries, 1, 1, true, planted);
+    ReplaceLog(LogBytes(log));
+    ASSERT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"Veltrano.Project.7"));
+
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+    EXPECT_EQ(ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall report.txt"), std::nullopt);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Veltrano.Project.7")) << "the product unregistered itself";
 }
 
 TEST(Uninstall, FileInUseIsReportedAndTheRestRemoved) {
@@ -420,6 +540,17 @@ TEST(Uninstall, RefusesEntriesOutsideTheFoldersOfTheirKind) {
     const std::wstring empty = victims + L"\\Empty";
     const std::wstring link = victims + L"\\Other.lnk";
     const std::wstring planted = victims + L"\\Planted";
+    // Work of the user's in a folder on the desktop, older than the log.
+    const std::wstring projects = CommonDesktop() + L"\\Projects";
+    const std::wstring plan = projects + L"\\Plan.vtp";
+    ASSERT_TRUE(::CreateDirectoryW(projects.c_str(), nullptr));
+    WriteBytes(plan, "the user's plan");
+    {
+        const cv::unique_file file(::CreateFileW(plan.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                                                 nullptr));
+        const FILETIME old{0xC89DC000, 0x01C07385};  // 1 January 2001
+        ASSERT_TRUE(::SetFileTime(file.get(), &old, &old, &old));
+    }
     ASSERT_TRUE(::CreateDirectoryW(victims.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryW(empty.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryW((victims + L"\\Target").c_str(), nullptr));
@@ -452,6 +583,8 @@ TEST(Uninstall, RefusesEntriesOutsideTheFoldersOfTheirKind) {
         {"a program group's link naming a file", L"03ff", document, false},
         {"a program group's link outside the Start menu", L"02ff", link, false},
         {"a desktop link not on a desktop", L"04ff", link, false},
+        {"a sample in another folder on a desktop", L"0104", plan, false},
+        {"a folder on a desktop that is not the samples folder", L"00ff", projects, false},
     };
     for (const auto& c : cases) {
         std::size_t line = 0;
@@ -477,6 +610,7 @@ TEST(Uninstall, RefusesEntriesOutsideTheFoldersOfTheirKind) {
         EXPECT_TRUE(::PathIsDirectoryW(empty.c_str())) << c.what;
         EXPECT_TRUE(ReadLink(link)) << c.what;
         EXPECT_NE(::GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES) << c.what;
+        EXPECT_EQ(ReadBytes(plan), "the user's plan") << c.what;
     }
     test::RemoveLink(planted);
 }

@@ -35,7 +35,7 @@ private:
 };
 
 // The lookup as start-up makes it.
-std::wstring Found() { return FindEarlierLog(L"Veltrano 7", InstalledProgramPath()); }
+std::wstring Found() { return FindEarlierLog(L"Veltrano 7", InstalledProgramPath()).path; }
 
 class EarlierLog : public ::testing::Test {
 protected:

@@ -130,11 +130,11 @@ TEST_F(LogFile, LoadThenCommitWritesTheSameEntries) {
     first.entries.push_back(Entry(EntryKind::DirectXRuntime, L"Mise \u00e0 jour de DirectX..."));
     first.entries.push_back(Entry(EntryKind::UninstallKey, L""));
     first.entries.push_back(Entry(EntryKind::ClassesRoot, L""));
-    const std::wstring written = scratch / L"first.ulog";
+    const std::wstring written = install + L"\\first.ulog";
     ASSERT_TRUE(first.Commit(written, install, group));
 
     CUninstallLog second(test::VeltranoRecord());
-    const RecordedFolders folders = second.Load(written);
+    const RecordedFolders folders = second.Load({written, true});
     EXPECT_EQ(folders.installFolder, install);
     EXPECT_EQ(folders.startMenuFolder, group);
     EXPECT_EQ(second.earlierProduct, L"Veltrano 7.04d");
@@ -147,7 +147,7 @@ TEST_F(LogFile, LoadThenCommitWritesTheSameEntries) {
     EXPECT_FALSE(second.IsEarlierFile(install + L"\\My data.dat")) << "not completed";
     EXPECT_FALSE(second.IsEarlierFile(install)) << "a folder";
 
-    const std::wstring again = scratch / L"second.ulog";
+    const std::wstring again = install + L"\\second.ulog";
     ASSERT_TRUE(second.Commit(again, install, group));
     std::vector<std::wstring> before = LogLines(written);
     std::vector<std::wstring> after = LogLines(again);
@@ -176,7 +176,7 @@ TEST_F(LogFile, LoadStopsAtTheFirstLineOutsideTheFormat) {
         lines.push_back(c.line + folder + L"\\B");
         lines.push_back(L"0002:00ff:1 -- " + folder + L"\\C");
         CUninstallLog log(test::VeltranoRecord());
-        const RecordedFolders folders = log.Load(WriteLog(L"stop.ulog", lines));
+        const RecordedFolders folders = log.Load({WriteLog(L"stop.ulog", lines), true});
         EXPECT_EQ(log.earlierEntries.size(), c.kept) << c.what;
         EXPECT_EQ(log.earlierEntries.front().path, folder + L"\\A") << c.what;
         EXPECT_EQ(folders.installFolder, folder) << c.what;
@@ -186,13 +186,13 @@ TEST_F(LogFile, LoadStopsAtTheFirstLineOutsideTheFormat) {
     std::vector<std::wstring> notComment = Header(folder, folder);
     notComment.insert(notComment.begin(), L"0000:00ff:1 -- " + folder + L"\\A");
     CUninstallLog log(test::VeltranoRecord());
-    const RecordedFolders folders = log.Load(WriteLog(L"nocomment.ulog", notComment));
+    const RecordedFolders folders = log.Load({WriteLog(L"nocomment.ulog", notComment), true});
     EXPECT_TRUE(log.earlierEntries.empty());
     EXPECT_EQ(folders.installFolder, L"");
     EXPECT_EQ(log.earlierProduct, L"");
 
     EXPECT_EQ(log.Load().startMenuFolder, L"");
-    log.Load(scratch / L"missing.ulog");
+    log.Load({scratch / L"missing.ulog", true});
     EXPECT_TRUE(log.earlierEntries.empty());
 }
 
@@ -221,7 +221,7 @@ TEST_F(LogFile, LoadTakesNothingOfALogThatNamesWhatTheInstallationNeverMakes) {
         lines.insert(lines.end(), fitting.begin(), fitting.end());
         lines.push_back(c.line);
         CUninstallLog log(test::VeltranoRecord());
-        const RecordedFolders folders = log.Load(WriteLog(L"Program\\Uninstall.ulog", lines));
+        const RecordedFolders folders = log.Load({WriteLog(L"Program\\Uninstall.ulog", lines), true});
         EXPECT_TRUE(log.earlierEntries.empty()) << c.what;
         EXPECT_EQ(log.earlierProduct, L"") << c.what;
         EXPECT_EQ(folders.installFolder, L"") << c.what;
@@ -232,16 +232,77 @@ TEST_F(LogFile, LoadTakesNothingOfALogThatNamesWhatTheInstallationNeverMakes) {
     std::vector<std::wstring> lines = Header(folder, ProgramGroup());
     lines.insert(lines.end(), fitting.begin(), fitting.end());
     CUninstallLog log(test::VeltranoRecord());
-    EXPECT_EQ(log.Load(WriteLog(L"Program\\Uninstall.ulog", lines)).installFolder, folder);
+    EXPECT_EQ(log.Load({WriteLog(L"Program\\Uninstall.ulog", lines), true}).installFolder, folder);
     EXPECT_EQ(log.earlierEntries.size(), fitting.size());
 }
 
 TEST_F(LogFile, VanishedFoldersAreNotOffered) {
     const std::wstring group = scratch.Folder(L"Group");
     CUninstallLog log(test::VeltranoRecord());
-    const RecordedFolders folders = log.Load(WriteLog(L"gone.ulog", Header(scratch / L"Gone", group)));
+    const RecordedFolders folders = log.Load({WriteLog(L"gone.ulog", Header(scratch / L"Gone", group)), true});
     EXPECT_EQ(folders.installFolder, L"");
     EXPECT_EQ(folders.startMenuFolder, group);
+}
+
+// An update records the earlier installation's folder and what its log recorded; an update
+// in place names no other installation folder.
+TEST_F(LogFile, UpdateRecordsThePlacesOfEveryInstallation) {
+    const std::wstring first = scratch.Folder(L"First");
+    const std::wstring second = scratch.Folder(L"Second");
+    const std::wstring samples = cv::known_folder(FOLDERID_PublicDesktop) + L"\\Veltrano Examples";
+    CUninstallLog earlier(test::VeltranoRecord());
+    earlier.entries.push_back(Entry(EntryKind::File, first + L"\\Veltrano.exe", true, 1));
+    AddPlace(earlier.places.earlierInstallFolders, L"D:\\Oldest\\Veltrano 7");
+    AddPlace(earlier.places.samplesFolders, samples);
+    AddPlace(earlier.places.userDesktops, L"C:\\Users\\alice\\Desktop");
+    ASSERT_TRUE(earlier.Commit(first + L"\\Uninstall.ulog", first, ProgramGroup()));
+
+    for (const std::wstring& folder : {second, first}) {
+        CUninstallLog update(test::VeltranoRecord());
+        update.Load({first + L"\\Uninstall.ulog", true});
+        ASSERT_EQ(update.earlierEntries.size(), 1u);
+        ASSERT_TRUE(update.Commit(folder + L"\\Update.ulog", folder, ProgramGroup()));
+        std::vector<std::wstring> expected{L"// Earlier Install Path : D:\\Oldest\\Veltrano 7"};
+        if (folder == second) expected.push_back(L"// Earlier Install Path : " + first);
+        expected.insert(expected.end(), {L"// Samples Path : " + samples,
+                                         L"// User Desktop Path : C:\\Users\\alice\\Desktop",
+                                         L"0000:0101:1 -- " + first + L"\\Veltrano.exe"});
+        const std::vector<std::wstring> lines = LogLines(folder + L"\\Update.ulog");
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(std::vector<std::wstring>(lines.begin() + 6, lines.end()), expected);
+    }
+}
+
+// A log of an older installer names no samples folder: the folder its samples lie in on a
+// desktop becomes the recorded one, and none but that.
+TEST_F(LogFile, SamplesFolderOfAnOlderLogIsWhereItsSamplesLie) {
+    const std::wstring folder = scratch.Folder(L"Program");
+    const std::wstring samples = cv::known_folder(FOLDERID_PublicDesktop) + L"\\Veltrano 7.03 Examples";
+    std::vector<std::wstring> lines = Header(folder, ProgramGroup());
+    lines.push_back(L"0000:0104:1 -- " + samples + L"\\Textures\\Oak.png");
+    CUninstallLog log(test::VeltranoRecord());
+    log.Load({WriteLog(L"Program\\Uninstall.ulog", lines), true});
+    EXPECT_EQ(log.earlierEntries.size(), 1u);
+    EXPECT_EQ(log.places.samplesFolders, std::vector<std::wstring>{samples});
+    EXPECT_EQ(log.places.earlierInstallFolders, std::vector<std::wstring>{folder});
+}
+
+// A log found beside the installer, not where the Uninstall key says: a folder its user can
+// write (every folder, as Wine reports them) leaves it unread.
+TEST_F(LogFile, LogOutsideTheInstallationFolderInAFolderAUserCanWrite) {
+    const std::wstring folder = scratch.Folder(L"Program");
+    std::vector<std::wstring> lines = Header(folder, ProgramGroup());
+    lines.push_back(L"0000:00ff:1 -- " + folder);
+    lines.push_back(L"0001:02ff:1 -- " + ProgramGroup() + L"\\Veltrano 7.04c.lnk");
+    const std::wstring path = WriteLog(L"Program\\Uninstall.ulog", lines);
+    CUninstallLog log(test::VeltranoRecord());
+    const RecordedFolders folders = log.Load({path, false});
+    EXPECT_TRUE(log.earlierEntries.empty());
+    EXPECT_EQ(log.earlierProduct, L"");
+    EXPECT_EQ(folders.installFolder, L"");
+    EXPECT_EQ(folders.startMenuFolder, L"");
+    EXPECT_TRUE(log.places.earlierInstallFolders.empty());
+    EXPECT_EQ(log.Load({path, true}).installFolder, folder) << "the same log where the key says is read";
 }
 
 TEST_F(LogFile, AnsiLogReadsLikeUtf16) {
@@ -267,9 +328,9 @@ TEST_F(LogFile, AnsiLogReadsLikeUtf16) {
     WriteBytes(ansiPath, ansi);
 
     CUninstallLog fromUtf16(test::VeltranoRecord());
-    fromUtf16.Load(WriteLog(L"utf16.ulog", lines));
+    fromUtf16.Load({WriteLog(L"utf16.ulog", lines), true});
     CUninstallLog fromAnsi(test::VeltranoRecord());
-    EXPECT_EQ(fromAnsi.Load(ansiPath).installFolder, folder);
+    EXPECT_EQ(fromAnsi.Load({ansiPath, true}).installFolder, folder);
     EXPECT_EQ(fromAnsi.earlierProduct, fromUtf16.earlierProduct);
     ASSERT_EQ(fromAnsi.earlierEntries.size(), lines.size() - 6);
     ASSERT_EQ(fromUtf16.earlierEntries.size(), lines.size() - 6);

@@ -35,6 +35,60 @@ TEST(LogText, HeaderOfAnUpdateAndAnEmptyShortcutFolder) {
     EXPECT_EQ(lines[5], L"// ----------------\r\n");
 }
 
+// The places an installation records follow the six header lines, one comment line each,
+// and come back as they were written; an older reader passes over comments there.
+TEST(LogText, PlacesAfterTheHeaderAreWrittenAndReadBack) {
+    RecordedPlaces places;
+    places.earlierInstallFolders = {L"D:\\Old\\Veltrano 7"};
+    places.samplesFolders = {L"C:\\Users\\Public\\Desktop\\Veltrano Examples"};
+    places.userDataFolders = {L"C:\\Users\\alice\\AppData\\Roaming\\Corvenna"};
+    places.userDesktops = {L"C:\\Users\\alice\\Desktop", L"C:\\Users\\bob\\Desktop"};
+    places.userProgramFolders = {L"C:\\Users\\alice\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"};
+    const std::vector<std::wstring> lines = LogPlaceLines(places);
+    EXPECT_EQ(lines, (std::vector<std::wstring>{
+                         L"// Earlier Install Path : D:\\Old\\Veltrano 7\r\n",
+                         L"// Samples Path : C:\\Users\\Public\\Desktop\\Veltrano Examples\r\n",
+                         L"// User Data Path : C:\\Users\\alice\\AppData\\Roaming\\Corvenna\r\n",
+                         L"// User Desktop Path : C:\\Users\\alice\\Desktop\r\n",
+                         L"// User Desktop Path : C:\\Users\\bob\\Desktop\r\n",
+                         L"// User Programs Path : C:\\Users\\alice\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\r\n",
+                     }));
+    EXPECT_TRUE(LogPlaceLines(RecordedPlaces{}).empty()) << "nothing recorded, nothing written";
+
+    LogParser parser;
+    for (const std::wstring& line : LogHeaderLines(L"Veltrano 7.04d", L"", L"C:\\V", L"C:\\M")) {
+        ASSERT_TRUE(parser.Take(line));
+    }
+    for (const std::wstring& line : lines) ASSERT_TRUE(parser.Take(line));
+    ASSERT_TRUE(parser.Take(L"0000:00ff:1 -- C:\\V\r\n"));
+    for (const auto list : {&RecordedPlaces::earlierInstallFolders, &RecordedPlaces::samplesFolders,
+                            &RecordedPlaces::userDataFolders, &RecordedPlaces::userDesktops,
+                            &RecordedPlaces::userProgramFolders}) {
+        EXPECT_EQ(parser.log.places.*list, places.*list);
+    }
+    EXPECT_EQ(parser.log.installFolder, L"C:\\V");
+    EXPECT_EQ(parser.log.entries.size(), 1u);
+}
+
+// Only a comment after the header with a place's own marker records a place; a folder appears
+// once whatever its letter case.
+TEST(LogText, WhatRecordsAPlace) {
+    std::vector<std::wstring> lines = LogHeaderLines(L"Veltrano 7.04d", L"", L"C:\\V", L"C:\\M");
+    lines[1] = L"// Samples Path : C:\\In the header\r\n";
+    lines.insert(lines.end(), {
+                                  L"// Sample Path : C:\\Misspelt\r\n",
+                                  L"// A note : Samples Path : C:\\Inside a note\r\n",
+                                  L"///   Samples Path :   C:\\Users\\Public\\Desktop\\Veltrano Examples  \r\n",
+                                  L"// Samples Path : c:\\users\\public\\desktop\\veltrano examples\r\n",
+                                  L"// Samples Path : \r\n",
+                              });
+    LogParser parser;
+    for (const std::wstring& line : lines) ASSERT_TRUE(parser.Take(line)) << testing::PrintToString(line);
+    EXPECT_EQ(parser.log.places.samplesFolders,
+              std::vector<std::wstring>{L"C:\\Users\\Public\\Desktop\\Veltrano Examples"});
+    EXPECT_TRUE(parser.log.places.earlierInstallFolders.empty());
+}
+
 TEST(LogText, EntryLines) {
     struct Case {
         std::size_t index;
