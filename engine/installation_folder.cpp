@@ -32,7 +32,7 @@ bool InstallSequence::HoldInstallFolder(cv::unique_file& held) {
     // its rights, the right to rewrite the list among them, and keeps what lies inside as it is.
     held = cv::open_in_place(folder, READ_CONTROL | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, OPEN_EXISTING,
                              FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (!cv::open_to_others(held.get())) return true;
+    if (!cv::open_to_others(held.get(), true)) return true;
     held.reset();
     return Stopped(FormatLocalized(msg::FolderOpenToOthers, cv::quote_spaces(folder)));
 }

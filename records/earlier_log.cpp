@@ -7,10 +7,9 @@
 
 #include <system_error>
 
-#include "support/administrators_only.h"
-#include "support/element_check.h"
-#include "support/final_path.h"
-#include "support/open_in_place.h"
+#include "support/held_folder.h"
+#include "support/held_path.h"
+#include "support/open_to_others.h"
 #include "support/paths.h"
 #include "support/registry.h"
 #include "support/uninstall_key.h"
@@ -36,19 +35,13 @@ std::wstring LogOfThisProgram() {
     return module.empty() ? std::wstring{} : LogBeside(module);
 }
 
-std::wstring ParentOf(const std::wstring& path) { return boost::filesystem::path(path).parent_path().wstring(); }
-
+// The log opened inside its held folder, without following a link; null unless only the
+// system and the administrators can change the folder and the log.
 cv::unique_file LogOnlyAdministratorsWrite(const std::wstring& path) {
-    const cv::unique_file folder =
-        cv::open_in_place(ParentOf(path), READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    cv::unique_file log = cv::open_in_place(path, GENERIC_READ | READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ);
-    const std::wstring logFinal = cv::final_path(log.get());
-    const std::wstring folderFinal = cv::final_path(folder.get());
-    const bool inFolder = !logFinal.empty() && !folderFinal.empty() &&
-                          cv::same_final_path(ParentOf(logFinal), folderFinal);
-    if (!inFolder || !cv::only_administrators_write(folder.get()) || !cv::only_administrators_write(log.get())) {
-        return {};
-    }
+    const cv::held_folder folder(cv::parent_folder(path));
+    cv::unique_file log = folder.open(cv::element_name(path), GENERIC_READ | READ_CONTROL, OPEN_EXISTING,
+                                      FILE_SHARE_READ);
+    if (cv::open_to_others(folder.handle(), false) || cv::open_to_others(log.get(), false)) return {};
     return log;
 }
 

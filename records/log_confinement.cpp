@@ -12,6 +12,7 @@
 
 #include "engine/archive_format.h"
 #include "records/account_profiles.h"
+#include "support/element_check.h"
 #include "support/paths.h"
 
 namespace {
@@ -20,21 +21,12 @@ bool IsAbsolute(const std::wstring& path) {
     return path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
 }
 
-// Win32 drops a trailing dot or blank of a name, reads ':' as a stream and the others as
-// wildcards or devices: such a name is not the file the text shows.
-bool IsPlainName(const std::wstring& name) {
-    if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;
-    return std::none_of(name.begin(), name.end(), [](wchar_t c) {
-        return c < 0x20 || c == 0x7F || std::wstring_view(L"/:*?\"<>|").find(c) != std::wstring_view::npos;
-    });
-}
-
 // An absolute path of one or more names, each as the file system keeps it.
 bool IsPlainPath(const std::wstring& path) {
     if (!IsAbsolute(path) || path.size() == 3) return false;
     for (std::size_t start = 3;;) {
         const std::size_t end = path.find(L'\\', start);
-        if (!IsPlainName(path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start))) {
+        if (!cv::is_plain_name(path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start))) {
             return false;
         }
         if (end == std::wstring::npos) return true;

@@ -1,6 +1,9 @@
 // Judging an element of a path from its attributes, its number of names and its final path.
 #include "support/element_check.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace cv {
 
 namespace {
@@ -10,6 +13,13 @@ bool has_reparse(DWORD attributes) {
 }
 
 }  // namespace
+
+bool is_plain_name(const std::wstring& name) {
+    if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;
+    return std::none_of(name.begin(), name.end(), [](wchar_t c) {
+        return c < 0x20 || c == 0x7F || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos;
+    });
+}
 
 std::wstring plain_final_path(std::wstring path) {
     if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {

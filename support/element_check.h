@@ -12,6 +12,11 @@ namespace cv {
 // reports for an element that is a link or stands somewhere else than its path says.
 constexpr DWORD error_reparse_point_encountered = 4395;
 
+// Whether name is one plain element as the file system keeps it: not empty, no separator,
+// stream, wildcard or control character, no trailing dot or blank that the system would drop
+// ("." and ".." among them).
+bool is_plain_name(const std::wstring& name);
+
 struct element_facts {
     // GetFileAttributesW: shows a link itself, also where a handle is opened on its target (Wine).
     DWORD attributesByPath = INVALID_FILE_ATTRIBUTES;

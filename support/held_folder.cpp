@@ -4,7 +4,6 @@
 #include <winternl.h>
 
 #include <algorithm>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -51,13 +50,6 @@ ULONG nt_disposition(DWORD disposition) {
 bool is_absence(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 }  // namespace
-
-bool is_plain_name(const std::wstring& name) {
-    if (name.empty() || name == L"." || name == L".." || name.back() == L'.' || name.back() == L' ') return false;
-    return std::none_of(name.begin(), name.end(), [](wchar_t c) {
-        return c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos;
-    });
-}
 
 held_folder::held_folder(const std::wstring& path, bool hold)
     : path_(path), share_(hold ? HoldShare : HoldShare | FILE_SHARE_DELETE) {

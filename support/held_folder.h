@@ -16,10 +16,6 @@ namespace cv {
 // stands in the way.
 inline constexpr DWORD link_in_the_way = error_reparse_point_encountered;
 
-// Whether name is one plain element: not empty, not "." or "..", no separator, stream or
-// wildcard, no trailing dot or blank that the system would drop.
-bool is_plain_name(const std::wstring& name);
-
 class held_folder {
 public:
     held_folder() = default;

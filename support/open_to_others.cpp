@@ -88,7 +88,7 @@ bool open_to_others(PSECURITY_DESCRIPTOR descriptor, PSID account) {
     return false;
 }
 
-bool open_to_others(HANDLE object) {
+bool open_to_others(HANDLE object, bool thisAccount) {
     PSECURITY_DESCRIPTOR buffer = nullptr;
     const DWORD error = ::GetSecurityInfo(object, SE_FILE_OBJECT,
                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
@@ -96,7 +96,7 @@ bool open_to_others(HANDLE object) {
     if (error != ERROR_SUCCESS) throw_win32(error);
     const unique_local descriptor(buffer);
     std::vector<BYTE> user;
-    return open_to_others(buffer, process_user(user));
+    return open_to_others(buffer, thisAccount ? process_user(user) : nullptr);
 }
 
 }  // namespace cv

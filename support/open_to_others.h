@@ -13,8 +13,10 @@ namespace cv {
 // everyone do everything. Deny entries are not weighed: an allow entry is enough to distrust.
 bool open_to_others(PSECURITY_DESCRIPTOR descriptor, PSID account);
 
-// The same for what object holds (opened with READ_CONTROL), account being the user of the
-// process. Throws std::system_error with the Windows code.
-bool open_to_others(HANDLE object);
+// The same for what object holds (opened with READ_CONTROL); with thisAccount, the user of the
+// process counts as trusted too (for a folder it is to install into: an administrator's own),
+// without, only the system and the administrators do (for a file it is to believe). Throws
+// std::system_error with the Windows code.
+bool open_to_others(HANDLE object, bool thisAccount);
 
 }  // namespace cv

@@ -26,6 +26,7 @@
 #include "records/log_text.h"
 #include "support/error_text.h"
 #include "support/handles.h"
+#include "support/held_path.h"
 #include "support/library_search.h"
 #include "support/paths.h"
 #include "support/security.h"
@@ -202,10 +203,11 @@ int CUninstaller::Run() {
     // Where the installation's items may lie; no link below these folders is followed.
     const InstallationFolders places = InstallationFoldersOf(logPath, checked->log.places);
     std::vector<std::wstring> roots;
-    for (const std::vector<std::wstring>* list :
-         {&places.installFolders, &places.dataFolders, &places.programFolders, &places.desktops}) {
+    for (const std::vector<std::wstring>* list : {&places.installFolders, &places.programFolders, &places.desktops}) {
         roots.insert(roots.end(), list->begin(), list->end());
     }
+    // Users may rename the maker's shared data folder itself: the walk starts above it.
+    for (const std::wstring& data : places.dataFolders) roots.push_back(cv::parent_folder(data));
     std::vector<NotRemoved> failures;
     // The logs of the earlier installations that this one merged tell nothing this log does
     // not; they go first, so that their folders empty with the rest.
