@@ -59,6 +59,7 @@ std::map<std::wstring, std::string> VictimState() {
         const std::wstring security = SecurityText(path);
         state[path] = content + " | " + std::string(security.begin(), security.end());
     };
+    if (!boost::filesystem::exists(Victim)) return state;
     note(Victim);
     for (const auto& entry : boost::filesystem::recursive_directory_iterator(Victim)) note(entry.path().wstring());
     return state;

@@ -125,7 +125,8 @@ TEST(TemporaryFolder, ATemporaryFolderLinkRetargetedMidRunLeadsNothingElsewhere)
 
     ASSERT_FALSE(retargetedTo.empty()) << "the run's folder never appeared\n" << run.output;
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_TRUE(boost::filesystem::is_empty(retargetedTo)) << "a temporary file went into the user's folder";
+    EXPECT_TRUE(boost::filesystem::exists(retargetedTo) && boost::filesystem::is_empty(retargetedTo))
+        << "the run wrote into, or removed, the user's folder";
     const std::optional<std::wstring> report = ReadUtf16File(reportPath);
     ASSERT_TRUE(report) << "the DirectX setup library did not run\n" << run.output;
     const std::vector<std::wstring> module = Words(*report, L"module ");
