@@ -44,9 +44,10 @@ std::wstring PendingLogPath(const std::wstring& logPath) {
     return (hasExtension ? logPath.substr(0, dot) : logPath) + L".new";
 }
 
-bool WriteLogFile(const cv::held_folder& folder, const std::wstring& logName, const std::vector<std::wstring>& lines) {
+bool WriteLinesInPlace(const cv::held_folder& folder, const std::wstring& name, const std::wstring& pendingName,
+                       const std::vector<std::wstring>& lines, unsigned long attributes) {
     return cv::write_in_place(
-        folder, logName, PendingLogPath(logName),
+        folder, name, pendingName,
         [&lines](HANDLE file) {
             return WriteLogBytes(lines, [file](const std::string& bytes) {
                 DWORD done = 0;
@@ -54,5 +55,9 @@ bool WriteLogFile(const cv::held_folder& folder, const std::wstring& logName, co
                        done == bytes.size();
             });
         },
-        LogFileAttributes);
+        attributes);
+}
+
+bool WriteLogFile(const cv::held_folder& folder, const std::wstring& logName, const std::vector<std::wstring>& lines) {
+    return WriteLinesInPlace(folder, logName, PendingLogPath(logName), lines, LogFileAttributes);
 }

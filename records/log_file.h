@@ -15,6 +15,11 @@ inline constexpr unsigned long LogFileAttributes = 0x2021;
 // The lines of an open log file, from where it stands, as far as they follow the format.
 LoadedLog ReadLogFile(HANDLE file);
 
+// Writes lines, in the log's encoding, to a file made new as pendingName inside folder and puts
+// it in place of name with attributes (cv::write_in_place); false when it is not in place.
+bool WriteLinesInPlace(const cv::held_folder& folder, const std::wstring& name, const std::wstring& pendingName,
+                       const std::vector<std::wstring>& lines, unsigned long attributes);
+
 // Writes lines to a file made new beside logName inside folder and, only when every write
 // succeeded, puts it in place of logName with the log's attributes, through its handle;
 // otherwise the earlier file stays as it was.

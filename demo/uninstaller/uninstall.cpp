@@ -23,6 +23,7 @@
 #include "demo/uninstaller/removal.h"
 #include "demo/uninstaller/removal_order.h"
 #include "demo/uninstaller/self_removal.h"
+#include "records/log_file.h"
 #include "records/log_text.h"
 #include "support/error_text.h"
 #include "support/handles.h"
@@ -32,7 +33,6 @@
 #include "support/security.h"
 #include "support/uninstall_key.h"
 #include "support/unlinked_delete.h"
-#include "support/write_in_place.h"
 
 namespace {
 
@@ -166,16 +166,7 @@ bool CUninstaller::WriteReport(const std::wstring& folder, const std::vector<Not
     try {
         // Made new beside its place in this program's folder and renamed there: a link left
         // in its place is replaced, never written through.
-        return cv::write_in_place(
-            cv::held_folder(folder), ReportName, ReportPendingName,
-            [&lines](HANDLE file) {
-                return WriteLogBytes(lines, [file](const std::string& bytes) {
-                    DWORD written = 0;
-                    return ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                           written == bytes.size();
-                });
-            },
-            FILE_ATTRIBUTE_NORMAL);
+        return WriteLinesInPlace(cv::held_folder(folder), ReportName, ReportPendingName, lines, FILE_ATTRIBUTE_NORMAL);
     } catch (const std::system_error&) {
         return false;
     }

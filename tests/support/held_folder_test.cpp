@@ -10,19 +10,13 @@
 
 #include "support/held_folder.h"
 #include "tests/common/file_bytes.h"
+#include "tests/common/error_of.h"
 #include "tests/common/planted_link.h"
 #include "tests/common/scratch_folder.h"
 
 namespace {
 
-DWORD ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::system_error& error) {
-        return static_cast<DWORD>(error.code().value());
-    }
-    return ERROR_SUCCESS;
-}
+using test::ErrorOf;
 
 TEST(HeldFolder, NamesAreSingleElements) {
     const struct {

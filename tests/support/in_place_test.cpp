@@ -13,6 +13,7 @@
 #include "support/held_path.h"
 #include "support/open_in_place.h"
 #include "support/trusted_owner.h"
+#include "tests/common/error_of.h"
 #include "tests/common/planted_link.h"
 #include "tests/common/scratch_folder.h"
 
@@ -114,14 +115,7 @@ TEST(InPlace, TrustedOwnersAreTheSystemTheAdministratorsAndTheRootsOwner) {
     EXPECT_FALSE(cv::trusted_owner(wineUser.value, nullptr));
 }
 
-DWORD ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::system_error& error) {
-        return static_cast<DWORD>(error.code().value());
-    }
-    return ERROR_SUCCESS;
-}
+using test::ErrorOf;
 
 TEST(InPlace, PlainFilesAndFoldersOpenAndAFileOfTwoNamesIsRefused) {
     test::ScratchFolder scratch;
