@@ -2,7 +2,6 @@
 #include "support/open_to_others.h"
 
 #include <aclapi.h>
-#include <sddl.h>
 
 #include <vector>
 
@@ -21,23 +20,7 @@ constexpr ACCESS_MASK Changes = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_
 
 // CREATOR OWNER stands for whoever makes an object inside, OWNER RIGHTS for the owner, who is
 // judged on its own.
-constexpr const wchar_t* StandIns[] = {L"S-1-3-0", L"S-1-3-4"};
-
-bool stand_in(PSID sid) {
-    for (const wchar_t* text : StandIns) {
-        PSID known = nullptr;
-        if (!::ConvertStringSidToSidW(text, &known)) continue;
-        const unique_local holder(known);
-        if (::EqualSid(sid, known)) return true;
-    }
-    return false;
-}
-
-bool trusted(PSID sid, PSID account) {
-    if (!sid || !::IsValidSid(sid)) return false;
-    if (system_trustee(sid)) return true;
-    return account && ::IsValidSid(account) && ::EqualSid(sid, account);
-}
+bool stand_in(PSID sid) { return sid_among(sid, {L"S-1-3-0", L"S-1-3-4"}); }
 
 // Whether one entry of an access list lets an untrusted trustee change something.
 bool grants_others(const ACE_HEADER* header, PSID account) {
@@ -47,7 +30,7 @@ bool grants_others(const ACE_HEADER* header, PSID account) {
         const auto* allowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header);
         if (!(allowed->Mask & Changes)) return false;
         const PSID trustee = const_cast<DWORD*>(&allowed->SidStart);
-        return !trusted(trustee, account) && !stand_in(trustee);
+        return !trusted_owner(trustee, account) && !stand_in(trustee);
     }
     case ACCESS_ALLOWED_COMPOUND_ACE_TYPE:
     case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
@@ -76,7 +59,7 @@ PSID process_user(std::vector<BYTE>& buffer) {
 bool open_to_others(PSECURITY_DESCRIPTOR descriptor, PSID account) {
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
-    if (!::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !trusted(owner, account)) return true;
+    if (!::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !trusted_owner(owner, account)) return true;
     BOOL present = FALSE;
     PACL list = nullptr;
     if (!::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present || !list) return true;

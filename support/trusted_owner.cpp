@@ -12,11 +12,6 @@ namespace cv {
 
 namespace {
 
-constexpr const wchar_t* SystemTrustees[] = {
-    L"S-1-5-18",      // LocalSystem
-    L"S-1-5-32-544",  // Administrators
-    L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",  // TrustedInstaller
-};
 
 // The owner of the object and the descriptor that holds it.
 PSID owner_of(HANDLE object, unique_local& descriptor) {
@@ -31,14 +26,22 @@ PSID owner_of(HANDLE object, unique_local& descriptor) {
 
 }  // namespace
 
-bool system_trustee(PSID sid) {
-    for (const wchar_t* text : SystemTrustees) {
+bool sid_among(PSID sid, std::initializer_list<const wchar_t*> texts) {
+    for (const wchar_t* text : texts) {
         PSID known = nullptr;
         if (!::ConvertStringSidToSidW(text, &known)) continue;
         const unique_local holder(known);
         if (::EqualSid(sid, known)) return true;
     }
     return false;
+}
+
+bool system_trustee(PSID sid) {
+    return sid_among(sid, {
+                              L"S-1-5-18",      // LocalSystem
+                              L"S-1-5-32-544",  // Administrators
+                              L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",  // TrustedInstaller
+                          });
 }
 
 bool trusted_owner(PSID owner, PSID rootOwner) {

@@ -3,7 +3,12 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 namespace cv {
+
+// Whether sid is one of the SIDs written as text ("S-1-5-18").
+bool sid_among(PSID sid, std::initializer_list<const wchar_t*> texts);
 
 // The system, the Administrators or the Windows module installer: the owners that Windows gives
 // its own folders.
