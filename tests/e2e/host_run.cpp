@@ -125,9 +125,11 @@ HostResult RunHost(const std::vector<std::wstring>& arguments, const HostLaunch&
         }
     };
     HostResult result;
-    const DWORD deadline = ::GetTickCount() + 300000;
-    while (::WaitForSingleObject(process.get(), 50) == WAIT_TIMEOUT) {
+    const DWORD startedAt = ::GetTickCount();
+    const DWORD deadline = startedAt + 300000;
+    while (::WaitForSingleObject(process.get(), launch.endAfter ? 5 : 50) == WAIT_TIMEOUT) {
         drain();
+        if (launch.endAfter && ::GetTickCount() - startedAt >= *launch.endAfter) ::TerminateProcess(process.get(), 9);
         if (held && ::WaitForSingleObject(held.get(), 0) == WAIT_OBJECT_0) {
             act(launch.whileHeld);
             ::SetEvent(go.get());

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct HostLaunch {
     // With the host's argument /hold: runs once its start-up is done, before it installs; with
     // /hold-at-registry: once its files are written and checked, before the registry step.
     std::function<void()> whileHeld;
+    // Ends the host's process from outside, as End task does, this many milliseconds after it
+    // was started; its exit code is then 9.
+    std::optional<DWORD> endAfter;
 };
 
 // Starts the host with the arguments, waits for its end (at most five minutes) and returns

@@ -1,0 +1,275 @@
+// An installation or an update ended at any instant, after any one of its journal records or
+// changes or by another process, is undone by the next start: the machine stands as before.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "release_identity.h"
+#include "tests/common/key_restore.h"
+#include "tests/common/test_environment.h"
+#include "tests/e2e/first_installation_checks.h"
+#include "tests/e2e/host_run.h"
+#include "tests/e2e/installation_checks.h"
+#include "tests/e2e/machine_reset.h"
+#include "tests/e2e/machine_state.h"
+#include "tests/e2e/older_installation.h"
+#include "tests/e2e/payload_table.h"
+#include "tests/e2e/users_sample.h"
+
+namespace {
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+const wchar_t* const Undone = L"recovery: undone";
+// Every so many ends, the next run is a whole installation instead of a recovery alone.
+constexpr unsigned CompletedEvery = 8;
+
+std::wstring Joined(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\n";
+    return text;
+}
+
+std::vector<std::wstring> With(std::vector<std::wstring> arguments, const std::vector<std::wstring>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// What a run does to the machine, from the machine it starts on.
+struct Scenario {
+    const char* name;
+    std::vector<std::wstring> arguments;
+    // Makes the machine that each run starts from, on the machine as the test found it.
+    std::function<void()> setUp;
+    // The run ended with the installation complete; result is the run that completed it.
+    std::function<void(const HostResult&)> expectComplete;
+};
+
+// The differences after a recovery that Wine cannot avoid, taken out and printed: an Uninstall
+// key that stood before the run cannot be restored where RegRestoreKeyW is a stub.
+std::vector<std::wstring> WithoutWineLimits(const std::vector<std::wstring>& differences, const MachineState& before,
+                                            bool restoresKeys, const std::string& where) {
+    const std::wstring key = L"HKLM\\" + std::wstring(UninstallKeyPath);
+    if (restoresKeys || before.registry.find(key) == before.registry.end()) return differences;
+    std::vector<std::wstring> kept;
+    std::vector<std::wstring> skipped;
+    for (const std::wstring& line : differences)
+        (line.find(key + L"\\") != std::wstring::npos ? skipped : kept).push_back(line);
+    if (!skipped.empty())
+        std::printf("%s: skipped %zu difference(s) in the Uninstall key: %s\n", where.c_str(), skipped.size(),
+                    test::NoKeyRestore);
+    return kept;
+}
+
+class Machine {
+public:
+    explicit Machine(const Scenario& scenario) : scenario_(scenario) {
+        StartDisplay();
+        restoresKeys_ = test::RestoresSavedKeys(TempFolder() + L"cv_restore_probe.hive");
+        pristine_ = TakeSnapshot();
+        scenario_.setUp();
+        before_ = TakeSnapshot();
+    }
+
+    // The picture of the machine as the next run finds it.
+    const MachineState& before() const { return before_; }
+    bool restoresKeys() const { return restoresKeys_; }
+
+    // After a run that left the machine other than the scenario starts from.
+    void StartAgain() {
+        const std::vector<std::wstring> remaining = TakeAwayWhatWasAdded(pristine_);
+        ASSERT_TRUE(remaining.empty()) << "the machine cannot be given back to start again: "
+                                       << testing::PrintToString(Joined(remaining));
+        scenario_.setUp();
+        before_ = TakeSnapshot();
+    }
+
+    // After a recovery: the machine must stand as it stood before the ended run.
+    void ExpectAsBefore(const std::string& where) {
+        MachineState after = TakeSnapshot();
+        const std::vector<std::wstring> differences =
+            WithoutWineLimits(Differences(before_, after), before_, restoresKeys_, where);
+        EXPECT_TRUE(differences.empty()) << where << ": " << testing::PrintToString(Joined(differences));
+        if (differences.empty()) before_ = std::move(after);
+        else StartAgain();
+    }
+
+private:
+    const Scenario& scenario_;
+    bool restoresKeys_ = false;
+    MachineState pristine_;
+    MachineState before_;
+};
+
+// For each kind of step and k = 1, 2, ... until the run ends by itself: the run ended right after
+// its k-th step of that kind, then the next start undoes it (or, every few k, undoes it and
+// installs whole), and the machine is compared with its picture before the ended run.
+void EndAfterEveryStep(const Scenario& scenario) {
+    const Clock::time_point start = Clock::now();
+    Machine machine(scenario);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    unsigned ends = 0;
+    unsigned completions = 0;
+    for (const std::string kind : {"recorded", "changed"}) {
+        for (unsigned k = 1;; ++k) {
+            const std::string step = kind + ":" + std::to_string(k);
+            const std::string where = scenario.name + std::string(" ended after ") + step;
+            ASSERT_LT(k, 400u) << where << ": the run never ends by itself";
+            const HostResult ended = RunHost(With(scenario.arguments, {L"/end-after", std::wstring(step.begin(), step.end())}));
+            if (ended.exitCode != 9) {
+                // Not ended: this kind's every step was covered, and the run stands complete.
+                EXPECT_EQ(ended.exitCode, 0u) << where << ": " << testing::PrintToString(ended.output);
+                EXPECT_GT(k, 1u) << scenario.name << ": the run announced no step " << kind;
+                scenario.expectComplete(ended);
+                machine.StartAgain();
+                ASSERT_FALSE(testing::Test::HasFatalFailure());
+                std::printf("%s: %u step(s) %s\n", scenario.name, k - 1, kind.c_str());
+                break;
+            }
+            ++ends;
+            const bool complete = k % CompletedEvery == 0;
+            const HostResult next = RunHost(complete ? scenario.arguments : std::vector<std::wstring>{L"/recover-only"});
+            EXPECT_NE(next.output.find(Undone), std::wstring::npos)
+                << where << ": " << testing::PrintToString(next.output);
+            EXPECT_EQ(next.exitCode, 0u) << where << ": " << testing::PrintToString(next.output);
+            if (complete) {
+                ++completions;
+                scenario.expectComplete(next);
+                machine.StartAgain();
+                ASSERT_FALSE(testing::Test::HasFatalFailure());
+            } else {
+                machine.ExpectAsBefore(where);
+            }
+        }
+    }
+    std::printf("%s: %u ends covered, %u of them completed by the next run, in %.0f s\n", scenario.name, ends,
+                completions, SecondsSince(start));
+}
+
+const std::wstring& EveryKindPayload() {
+    static const std::wstring path = VariantPayloadPath(L"every_kind");
+    return path;
+}
+
+// Nothing of the run's journal is left once its installation stands.
+void ExpectNoJournalLeft() {
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, MakerKeyPath, L"Veltrano 7 Journal"), std::nullopt);
+    EXPECT_TRUE(TempEntries(TempFolder() + L"corvenna_*").empty()) << "the run's private folder is gone";
+}
+
+TEST(InterruptedInstallation, FirstInstallationEndedAfterAnyStepIsUndone) {
+    const FirstInstallation expected(DefaultInstallFolder(), DefaultMenuFolder(), true, 1, EveryKindPayload());
+    const Scenario scenario{"first installation",
+                            {L"/language", L"1", L"/payload", EveryKindPayload()},
+                            [] {},
+                            [&expected](const HostResult& run) {
+                                EXPECT_EQ(run.exitCode, 0u) << testing::PrintToString(run.output);
+                                expected.ExpectOnTheMachine();
+                                ExpectNoJournalLeft();
+                            }};
+    EndAfterEveryStep(scenario);
+}
+
+TEST(InterruptedInstallation, UpdateEndedAfterAnyStepIsUndone) {
+    const std::wstring folder = DefaultInstallFolder();
+    const std::vector<PayloadFile> files = ReadPayloadTable(EveryKindPayload(), folder);
+    const std::wstring usersOwn = folder + L"\\My notes.txt";
+    std::wstring sample;
+    for (const PayloadFile& file : files) {
+        if (file.kind == cv::sample && file.folder == L"<SamplePath>") sample = file.destination;
+    }
+    ASSERT_FALSE(sample.empty()) << "the payload has a sample";
+    const Scenario scenario{
+        "update",
+        {L"/language", L"1", L"/payload", EveryKindPayload()},
+        [&] {
+            PlantOlderInstallation();
+            const std::wstring samples = sample.substr(0, sample.find_last_of(L'\\'));
+            EXPECT_EQ(::SHCreateDirectoryExW(nullptr, samples.c_str(), nullptr), ERROR_SUCCESS) << samples;
+            WriteBytes(sample, UsersSampleText);
+            WriteBytes(usersOwn, "the user's own notes");
+        },
+        [&](const HostResult& run) {
+            EXPECT_EQ(run.exitCode, 0u) << testing::PrintToString(run.output);
+            for (const PayloadFile& file : files) {
+                if (file.kind != cv::program && file.kind != cv::uninstaller) continue;
+                std::uint32_t crc = 0;
+                EXPECT_TRUE(FileCrc(file.destination, crc) && crc == file.crc) << file.destination;
+            }
+            EXPECT_EQ(ReadBytes(sample), UsersSampleText);
+            EXPECT_EQ(ReadBytes(usersOwn), "the user's own notes");
+            EXPECT_FALSE(::PathFileExistsW((DefaultMenuFolder() + L"\\Veltrano 7.03.lnk").c_str()));
+            EXPECT_TRUE(ReadLink(DefaultMenuFolder() + L"\\" CV_PRODUCT_TITLE ".lnk"));
+            EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, UninstallKeyPath, L"DisplayName"), L"" CV_PRODUCT_TITLE);
+            ExpectNoJournalLeft();
+        }};
+    EndAfterEveryStep(scenario);
+}
+
+// Ended by another process at random instants of a first installation of the real payload: the
+// recovery does not depend on the test's hook. A run that finished before its instant stands.
+TEST(InterruptedInstallation, EndedFromOutsideAtRandomInstantsIsUndone) {
+    constexpr int Ends = 6;
+    const Clock::time_point start = Clock::now();
+    const FirstInstallation expected(DefaultInstallFolder(), DefaultMenuFolder(), true, 1);
+    const Scenario scenario{"first installation", {L"/language", L"1"}, [] {}, [&expected](const HostResult&) {
+                                expected.ExpectOnTheMachine();
+                                ExpectNoJournalLeft();
+                            }};
+    Machine machine(scenario);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A whole run first: how long one takes here.
+    const Clock::time_point whole = Clock::now();
+    const HostResult run = RunHost(scenario.arguments);
+    const auto length = static_cast<DWORD>(SecondsSince(whole) * 1000);
+    ASSERT_EQ(run.exitCode, 0u) << testing::PrintToString(run.output);
+    scenario.expectComplete(run);
+    machine.StartAgain();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::wstring seedText = test::Environment(L"E2E_SEED");
+    const unsigned seed = seedText.empty() ? static_cast<unsigned>(::GetTickCount()) : std::stoul(seedText);
+    std::printf("seed %u (E2E_SEED=%u repeats these instants); a whole run takes %lu ms\n", seed, seed,
+                static_cast<unsigned long>(length));
+    std::mt19937 random(seed);
+    // Most instants fall in the installation itself, a few in start-up: a run started again
+    // finishes sooner than the first one, which checked the payload cold.
+    std::uniform_int_distribution<DWORD> instant(length / 10, length * 2 / 3);
+    for (int end = 0; end < Ends; ++end) {
+        HostLaunch launch;
+        launch.endAfter = instant(random);
+        const std::string where = "ended from outside after " + std::to_string(*launch.endAfter) + " ms";
+        const HostResult ended = RunHost(scenario.arguments, launch);
+        if (ended.exitCode != 9) {
+            EXPECT_EQ(ended.exitCode, 0u) << where << ": " << testing::PrintToString(ended.output);
+            std::printf("%s: it had finished\n", where.c_str());
+            scenario.expectComplete(ended);
+            machine.StartAgain();
+            ASSERT_FALSE(HasFatalFailure());
+            continue;
+        }
+        const HostResult next = RunHost({L"/recover-only"});
+        EXPECT_EQ(next.exitCode, 0u) << where << ": " << testing::PrintToString(next.output);
+        std::printf("%s: the next start printed %s\n", where.c_str(), testing::PrintToString(next.output).c_str());
+        machine.ExpectAsBefore(where);
+    }
+    std::printf("ended from outside: %d ends in %.0f s\n", Ends, SecondsSince(start));
+}
+
+}  // namespace
