@@ -1,9 +1,12 @@
 // Runs the install host with its output on a pipe.
 #include "tests/e2e/host_run.h"
 
+#include <knownfolders.h>
+
 #include <stdexcept>
 
 #include "support/handles.h"
+#include "support/paths.h"
 #include "tests/common/child_process.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/utf8_text.h"
@@ -23,6 +26,8 @@ bool AllHyphens(const std::wstring& line) {
 }  // namespace
 
 void StartDisplay() {
+    // Wine writes the profiles folder's value the first time a program asks for that folder.
+    cv::known_folder(FOLDERID_UserProfiles);
     const HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     if (window) ::DestroyWindow(window);
     const test::ChildProcess host(test::FixturePath(L"install_host.exe"), L"/usage");

@@ -39,7 +39,8 @@ struct HostLaunch {
 HostResult RunHost(const std::vector<std::wstring>& arguments = {}, const HostLaunch& launch = {});
 
 // Wine sets up its display driver, and writes its registry keys, with the first window of a
-// session; a picture of the machine to compare with a later one is taken after this.
+// session, and some values the first time a folder is asked for; a picture of the machine to
+// compare with a later one is taken after this.
 void StartDisplay();
 
 // Every line of text, split at CR LF or LF.
