@@ -51,7 +51,8 @@ cv::unique_file OpenFolder(const std::wstring& place, DWORD& absent) {
     if ((facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !cv::same_final_path(cv::final_path(folder.get()), place))
         throw Refused{cv::link_in_the_way};
-    if (cv::open_to_others(folder.get(), false)) throw Refused{ERROR_INVALID_OWNER};
+    // An administrator's own folder is trusted as the administrators' is: only they could have made it.
+    if (cv::open_to_others(folder.get(), true)) throw Refused{ERROR_INVALID_OWNER};
     return folder;
 }
 
