@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <sddl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,7 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/archive_format.h"
+#include "engine/undo_roots.h"
+#include "records/journal.h"
 #include "release_identity.h"
+#include "support/handles.h"
+#include "support/registry.h"
+#include "support/system_error.h"
+#include "tests/common/file_security.h"
 #include "tests/common/key_restore.h"
 #include "tests/common/test_environment.h"
 #include "tests/e2e/first_installation_checks.h"
@@ -32,18 +40,30 @@ using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
 const wchar_t* const Undone = L"recovery: undone";
+// The run had committed its log: the next start finishes it.
+const wchar_t* const Finished = L"recovery: finished";
+// Where the next start looks for a journal: under the maker's key, the product key's name.
+const wchar_t* const JournalValue = L"Veltrano 7 Journal";
 // Every so many ends, the next run is a whole installation instead of a recovery alone.
 constexpr unsigned CompletedEvery = 8;
-
-std::wstring Joined(const std::vector<std::wstring>& lines) {
-    std::wstring text;
-    for (const std::wstring& line : lines) text += line + L"\n";
-    return text;
-}
 
 std::vector<std::wstring> With(std::vector<std::wstring> arguments, const std::vector<std::wstring>& more) {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
+}
+
+std::string Utf8(const std::wstring& text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                          nullptr);
+    return bytes;
+}
+
+std::wstring Lower(std::wstring text) {
+    ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
 }
 
 double SecondsSince(Clock::time_point start) {
@@ -76,6 +96,20 @@ std::vector<std::wstring> WithoutWineLimits(const std::vector<std::wstring>& dif
     return kept;
 }
 
+// Whether an ended run left on the machine anything of the installation, beyond the journal's own
+// place (its private temporary folder, recorded under the maker's key).
+bool LeftItsWork(const MachineState& before, const MachineState& left) {
+    const std::wstring privateFolders = Lower(TempFolder() + L"corvenna_");
+    const std::wstring makersKey = L"HKLM\\" + std::wstring(MakerKeyPath);
+    for (const std::wstring& line : Differences(before, left)) {
+        const bool journals = Lower(line).find(privateFolders) != std::wstring::npos ||
+                              line.find(makersKey + L"\\\\" + JournalValue) != std::wstring::npos ||
+                              line == L"added: " + makersKey + L" (<key>)";
+        if (!journals) return true;
+    }
+    return false;
+}
+
 class Machine {
 public:
     explicit Machine(const Scenario& scenario) : scenario_(scenario) {
@@ -88,25 +122,31 @@ public:
 
     // The picture of the machine as the next run finds it.
     const MachineState& before() const { return before_; }
-    bool restoresKeys() const { return restoresKeys_; }
 
     // After a run that left the machine other than the scenario starts from.
     void StartAgain() {
         const std::vector<std::wstring> remaining = TakeAwayWhatWasAdded(pristine_);
         ASSERT_TRUE(remaining.empty()) << "the machine cannot be given back to start again: "
-                                       << testing::PrintToString(Joined(remaining));
+                                       << testing::PrintToString(remaining);
         scenario_.setUp();
         before_ = TakeSnapshot();
     }
 
+    // What changed since the picture before the ended run, beyond what Wine cannot avoid; with
+    // nothing, the picture is renewed.
+    std::vector<std::wstring> ChangedSinceBefore(const std::string& where) {
+        MachineState after = TakeSnapshot();
+        std::vector<std::wstring> differences =
+            WithoutWineLimits(Differences(before_, after), before_, restoresKeys_, where);
+        if (differences.empty()) before_ = std::move(after);
+        return differences;
+    }
+
     // After a recovery: the machine must stand as it stood before the ended run.
     void ExpectAsBefore(const std::string& where) {
-        MachineState after = TakeSnapshot();
-        const std::vector<std::wstring> differences =
-            WithoutWineLimits(Differences(before_, after), before_, restoresKeys_, where);
-        EXPECT_TRUE(differences.empty()) << where << ": " << testing::PrintToString(Joined(differences));
-        if (differences.empty()) before_ = std::move(after);
-        else StartAgain();
+        const std::vector<std::wstring> differences = ChangedSinceBefore(where);
+        EXPECT_TRUE(differences.empty()) << where << ": " << testing::PrintToString(differences);
+        if (!differences.empty()) StartAgain();
     }
 
 private:
@@ -118,7 +158,8 @@ private:
 
 // For each kind of step and k = 1, 2, ... until the run ends by itself: the run ended right after
 // its k-th step of that kind, then the next start undoes it (or, every few k, undoes it and
-// installs whole), and the machine is compared with its picture before the ended run.
+// installs whole, or is itself ended once first), and the machine is compared with its picture
+// before the ended run.
 void EndAfterEveryStep(const Scenario& scenario) {
     const Clock::time_point start = Clock::now();
     Machine machine(scenario);
@@ -142,17 +183,30 @@ void EndAfterEveryStep(const Scenario& scenario) {
                 break;
             }
             ++ends;
+            const bool leftItsWork = LeftItsWork(machine.before(), TakeSnapshot());
             const bool complete = k % CompletedEvery == 0;
+            // Now and then the recovery itself is ended after its first change: the next start
+            // must finish it, without telling again what the ended one may already have told.
+            const bool recoveryEnded = k % CompletedEvery == CompletedEvery / 2;
+            if (recoveryEnded) {
+                const HostResult cut = RunHost({L"/recover-only", L"/end-after", L"changed:1"});
+                EXPECT_TRUE(cut.exitCode == 9 || cut.exitCode == 0) << where << ": " << testing::PrintToString(cut.output);
+            }
             const HostResult next = RunHost(complete ? scenario.arguments : std::vector<std::wstring>{L"/recover-only"});
-            EXPECT_NE(next.output.find(Undone), std::wstring::npos)
-                << where << ": " << testing::PrintToString(next.output);
             EXPECT_EQ(next.exitCode, 0u) << where << ": " << testing::PrintToString(next.output);
-            if (complete) {
-                ++completions;
+            const bool finished = next.output.find(Finished) != std::wstring::npos;
+            if (leftItsWork && !recoveryEnded) {
+                EXPECT_TRUE(finished || next.output.find(Undone) != std::wstring::npos)
+                    << where << ": " << testing::PrintToString(next.output);
+            }
+            // A run that had committed its log is finished, by the next start or by the ended
+            // recovery before it; anything else stands as before.
+            if (complete || finished || (recoveryEnded && !machine.ChangedSinceBefore(where).empty())) {
+                completions += complete;
                 scenario.expectComplete(next);
                 machine.StartAgain();
                 ASSERT_FALSE(testing::Test::HasFatalFailure());
-            } else {
+            } else if (!recoveryEnded) {
                 machine.ExpectAsBefore(where);
             }
         }
@@ -168,7 +222,7 @@ const std::wstring& EveryKindPayload() {
 
 // Nothing of the run's journal is left once its installation stands.
 void ExpectNoJournalLeft() {
-    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, MakerKeyPath, L"Veltrano 7 Journal"), std::nullopt);
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, MakerKeyPath, JournalValue), std::nullopt);
     EXPECT_TRUE(TempEntries(TempFolder() + L"corvenna_*").empty()) << "the run's private folder is gone";
 }
 
@@ -270,6 +324,88 @@ TEST(InterruptedInstallation, EndedFromOutsideAtRandomInstantsIsUndone) {
         machine.ExpectAsBefore(where);
     }
     std::printf("ended from outside: %d ends in %.0f s\n", Ends, SecondsSince(start));
+}
+
+// A journal planted where the next start looks for one, in a folder that others can change or
+// naming what no installation changes, is refused and reported, and nothing is done.
+TEST(InterruptedInstallation, PlantedJournalIsRefusedAndChangesNothing) {
+    const std::wstring folder = DefaultInstallFolder();
+    const std::wstring menu = DefaultMenuFolder();
+    const HostResult installed = RunHost({L"/language", L"1", L"/payload", EveryKindPayload()});
+    ASSERT_EQ(installed.exitCode, 0u) << testing::PrintToString(installed.output);
+    const std::wstring program = folder + L"\\Veltrano.exe";
+    const std::wstring outside = ShellFolder(CSIDL_WINDOWS) + L"\\win.ini";
+    ASSERT_TRUE(::PathFileExistsW(outside.c_str())) << outside;
+    const std::wstring victims = L"C:\\Victim";
+    const std::wstring victim = victims + L"\\a.txt";
+    ASSERT_TRUE(::CreateDirectoryW(victims.c_str(), nullptr));
+    WriteBytes(victim, "the user's");
+
+    // Obeyed, each of these would delete a file: the journal says the run placed it.
+    const auto placed = [](const std::wstring& path) {
+        UninstallLogEntry entry;
+        entry.kind = EntryKind::File;
+        entry.path = path;
+        entry.flag = true;
+        entry.subtype = cv::program;
+        return JournalEntryFields(0, entry);
+    };
+    std::vector<std::wstring> namedBackup = placed(program);
+    namedBackup[6] = L"..\\..\\..\\windows\\win.ini";
+    const struct {
+        const char* what;
+        bool openToOthers;
+        std::vector<std::wstring> extraRoots;
+        std::vector<std::vector<std::wstring>> records;
+        DWORD reason;
+    } cases[] = {
+        {"a folder that others can change", true, {}, {placed(program)}, ERROR_INVALID_OWNER},
+        {"a file outside the run's folders", false, {}, {placed(outside)}, ERROR_INVALID_DATA},
+        {"a root outside the installation's folders", false, {victims}, {placed(victim)}, ERROR_INVALID_DATA},
+        {"a backup named by a path", false, {}, {namedBackup}, ERROR_INVALID_DATA},
+        {"a log committed outside the installation folder", false, {}, {{L"commit", outside, L"Uninstall.ulog"}},
+         ERROR_INVALID_DATA},
+    };
+    StartDisplay();
+    for (const auto& c : cases) {
+        const std::wstring place = TempFolder() + L"corvenna_{planted}";
+        ASSERT_TRUE(::CreateDirectoryW(place.c_str(), nullptr)) << c.what;
+        if (c.openToOthers) {
+            PSECURITY_DESCRIPTOR open = nullptr;
+            ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1,
+                                                                             &open, nullptr));
+            const cv::unique_local held(open);
+            ASSERT_TRUE(::SetFileSecurityW(place.c_str(), DACL_SECURITY_INFORMATION, open));
+            if (!test::ShownToEveryone(place, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY)) {
+                std::printf("%s: skipped, %s\n", c.what, test::NoAccessListsKept);
+                ::RemoveDirectoryW(place.c_str());
+                continue;
+            }
+        }
+        JournalHeader header{folder, menu, UndoRoots(folder, menu, place)};
+        header.roots.insert(header.roots.end(), c.extraRoots.begin(), c.extraRoots.end());
+        std::wstring journal = JournalLine(JournalHeaderFields(header));
+        for (const std::vector<std::wstring>& record : c.records) journal += JournalLine(record);
+        WriteBytes(place + L"\\" + JournalName, Utf8(journal));
+        cv::reg_write_string(cv::reg_create_key(HKEY_LOCAL_MACHINE, MakerKeyPath).get(), JournalValue, place);
+
+        const MachineState before = TakeSnapshot();
+        const HostResult next = RunHost({L"/recover-only"});
+        const MachineState after = TakeSnapshot();
+        EXPECT_EQ(next.exitCode, 0u) << c.what;
+        EXPECT_EQ(Lines(next.output), std::vector<std::wstring>{L"recovery: refused " + place + L" " + std::to_wstring(c.reason)})
+            << c.what;
+        const std::vector<std::wstring> differences = Differences(before, after);
+        EXPECT_TRUE(differences.empty()) << c.what << ": " << testing::PrintToString(differences);
+
+        ::DeleteFileW((place + L"\\" + JournalName).c_str());
+        ::RemoveDirectoryW(place.c_str());
+        cv::unique_hkey maker;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, MakerKeyPath, 0, KEY_SET_VALUE, maker.put()), ERROR_SUCCESS);
+        ::RegDeleteValueW(maker.get(), JournalValue);
+    }
+    EXPECT_TRUE(::PathFileExistsW(program.c_str())) << "the installed program stays";
+    EXPECT_EQ(ReadBytes(victim), "the user's");
 }
 
 }  // namespace

@@ -16,8 +16,9 @@
 // With /end-after the process ends itself with exit code 9 right after the k-th (from 1) journal
 // record made durable (recorded) or the k-th change to the machine (changed), as an End task
 // would end it there.
-// Start-up undoes an interrupted installation as the installer's does and prints
-// "recovery: undone" or "recovery: refused <place> <reason>" (nothing when it found none);
+// Start-up undoes (or, once its log was committed, finishes) an interrupted installation as the
+// installer's does and prints "recovery: undone", "recovery: finished" or "recovery: refused
+// <place> <reason>" (nothing when it found none);
 // with /recover-only the host does only that and exits with 0.
 //
 // Prints the details log and the final status line (UTF-8); exit code 0 when the installation
@@ -117,6 +118,7 @@ void Print(const std::wstring& text) {
 
 void PrintRecovery(const Recovery& recovery) {
     if (recovery.outcome == Recovery::Outcome::undone) Print(L"recovery: undone\n");
+    if (recovery.outcome == Recovery::Outcome::finished) Print(L"recovery: finished\n");
     if (recovery.outcome == Recovery::Outcome::refused)
         Print(L"recovery: refused " + recovery.place + L" " + std::to_wstring(recovery.reason) + L"\n");
 }
