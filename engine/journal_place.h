@@ -1,6 +1,6 @@
 // Where the next run finds the journal of a run that ended: the path of the run's private folder,
-// kept under the maker's key in HKEY_LOCAL_MACHINE, which only administrators can write and
-// every administrator's run reads, whatever their temporary folder.
+// kept in a key of the installer's own in HKEY_LOCAL_MACHINE, which only administrators can
+// write and every administrator's run reads, whatever their temporary folder.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 // The folder recorded for the product keyName, if any. Throws std::system_error.
 std::optional<std::wstring> JournalPlaceOf(const std::wstring& keyName);
 
-// Deletes the record, then the maker's key when nothing else is left in it.
+// Deletes the record, then its key when nothing else is left in it.
 void ForgetJournalPlace(const std::wstring& keyName) noexcept;
 
 // The record of one run's folder, durable before the folder is made and forgotten when the

@@ -73,6 +73,16 @@ std::vector<std::wstring> Split(const std::wstring& line) {
     }
 }
 
+JournalWrites writes;
+
+double Now() {
+    LARGE_INTEGER count{};
+    LARGE_INTEGER frequency{};
+    ::QueryPerformanceCounter(&count);
+    ::QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 [[noreturn]] void Refuse() { cv::throw_win32(ERROR_INVALID_DATA); }
 
 std::size_t Number(const std::wstring& text) {
@@ -170,11 +180,15 @@ CJournal::CJournal(const cv::held_folder& folder, const JournalHeader& header)
 void CJournal::Append(const std::wstring& line) {
     if (!file_) return;
     const std::string bytes = Utf8(line);
+    const double start = Now();
     DWORD written = 0;
     if (!::WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size() || !::FlushFileBuffers(file_.get())) {
         cv::throw_win32(::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_WRITE_FAULT);
     }
+    writes.seconds += Now() - start;
+    ++writes.records;
+    writes.bytes += bytes.size();
     cv::step_done(cv::step_kind::recorded);
 }
 
@@ -198,6 +212,8 @@ void CJournal::Discard() noexcept {
     }
     file_.reset();
 }
+
+const JournalWrites& JournalWritesSoFar() { return writes; }
 
 JournalContents ReadJournal(HANDLE file) {
     LARGE_INTEGER size{};

@@ -66,6 +66,15 @@ private:
     cv::unique_file file_;
 };
 
+// What this process's journals wrote and how long writing and flushing took: the benchmark's
+// figures of the journal's cost.
+struct JournalWrites {
+    unsigned records = 0;
+    unsigned long long bytes = 0;
+    double seconds = 0;
+};
+const JournalWrites& JournalWritesSoFar();
+
 // Reads the journal opened as file. The records follow the format up to the first torn one,
 // which can only be the last (a record is whole before its change is made); anything else
 // that breaks the format, and any path that is not absolute or a backup that is not a plain

@@ -43,7 +43,7 @@ std::wstring SaveKeyToTemp(HKEY key, const cv::held_folder& folder,
     announce(staged);
     // Saved under a name of its own and renamed once whole: a hive under the announced name is
     // always a whole one.
-    const std::wstring partName = name + L".part";
+    const std::wstring partName = PartName(name);
     {
         const PrivilegeScope privilege(SE_BACKUP_NAME);
         if (::RegSaveKeyW(key, (folder.place() + L"\\" + partName).c_str(), nullptr) != ERROR_SUCCESS) return {};

@@ -58,7 +58,7 @@ void CopyContents(HANDLE from, HANDLE to) {
 void CopyInto(const cv::held_folder& folder, const std::wstring& name, HANDLE source) {
     const DWORD attributes = cv::attributes_of(source);
     // A copy ended half way must not pass for the file: the next run would take it for one.
-    const std::wstring partName = name + L".part";
+    const std::wstring partName = PartName(name);
     if (const cv::unique_file left = folder.open_existing(partName, DELETE | FILE_WRITE_ATTRIBUTES, 0))
         cv::delete_opened(left.get());
     const cv::unique_file copy =
@@ -103,7 +103,7 @@ std::wstring Stash(const cv::held_folder& folder, const std::optional<std::wstri
     // The private folder is the installation's alone: a name free now stays free.
     const std::wstring name = WithFreeName([&](const std::wstring& candidate) {
         return !folder.open_existing(candidate, FILE_READ_ATTRIBUTES) &&
-               !folder.open_existing(candidate + L".part", FILE_READ_ATTRIBUTES);
+               !folder.open_existing(PartName(candidate), FILE_READ_ATTRIBUTES);
     });
     const std::wstring staged = folder.path() + L"\\" + name;
     if (!sourcePath) return staged;
@@ -134,6 +134,11 @@ std::wstring StashToTemp(const cv::held_folder& folder, const std::optional<std:
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }
     return {};
+}
+
+std::wstring PartName(const std::wstring& name) {
+    if (name.empty()) return name;
+    return name.substr(0, name.size() - 1) + (name.back() == L'~' ? L'_' : L'~');
 }
 
 std::wstring StagedName(const cv::held_folder& folder, const std::wstring& stagedPath) {

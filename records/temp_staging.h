@@ -30,5 +30,9 @@ void CopyInto(const cv::held_folder& folder, const std::wstring& name, HANDLE so
 // through its handle, or on another drive copied, then deleted. Throws std::system_error.
 void MoveInto(const cv::held_folder& folder, const std::wstring& name, HANDLE item);
 
+// The name a file is written under until it is whole: name with its last character changed,
+// no longer than name, since the private folder leaves no room for more.
+std::wstring PartName(const std::wstring& name);
+
 // The name of a staged file inside folder, checked to be one of folder's own; empty otherwise.
 std::wstring StagedName(const cv::held_folder& folder, const std::wstring& stagedPath);
