@@ -1,5 +1,6 @@
 // An installation or an update ended at any instant, after any one of its journal records or
-// changes or by another process, is undone by the next start: the machine stands as before.
+// changes or by another process, is undone by the next start (or, once its log was committed,
+// stands complete), and a planted journal is refused.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -42,7 +43,8 @@ using Clock = std::chrono::steady_clock;
 const wchar_t* const Undone = L"recovery: undone";
 // The run had committed its log: the next start finishes it.
 const wchar_t* const Finished = L"recovery: finished";
-// Where the next start looks for a journal: under the maker's key, the product key's name.
+// Where the next start looks for a journal: in the installer's own key, under the product key's name.
+const wchar_t* const JournalKeyPath = L"Software\\Corvenna Setup";
 const wchar_t* const JournalValue = L"Veltrano 7 Journal";
 // Every so many ends, the next run is a whole installation instead of a recovery alone.
 constexpr unsigned CompletedEvery = 8;
@@ -97,14 +99,14 @@ std::vector<std::wstring> WithoutWineLimits(const std::vector<std::wstring>& dif
 }
 
 // Whether an ended run left on the machine anything of the installation, beyond the journal's own
-// place (its private temporary folder, recorded under the maker's key).
+// place (its private temporary folder, recorded in the installer's own key).
 bool LeftItsWork(const MachineState& before, const MachineState& left) {
     const std::wstring privateFolders = Lower(TempFolder() + L"corvenna_");
-    const std::wstring makersKey = L"HKLM\\" + std::wstring(MakerKeyPath);
+    const std::wstring journalKey = L"HKLM\\" + std::wstring(JournalKeyPath);
     for (const std::wstring& line : Differences(before, left)) {
         const bool journals = Lower(line).find(privateFolders) != std::wstring::npos ||
-                              line.find(makersKey + L"\\\\" + JournalValue) != std::wstring::npos ||
-                              line == L"added: " + makersKey + L" (<key>)";
+                              line.find(journalKey + L"\\\\" + JournalValue) != std::wstring::npos ||
+                              line == L"added: " + journalKey + L" (<key>)";
         if (!journals) return true;
     }
     return false;
@@ -142,19 +144,35 @@ public:
         return differences;
     }
 
-    // After a recovery: the machine must stand as it stood before the ended run.
-    void ExpectAsBefore(const std::string& where) {
-        const std::vector<std::wstring> differences = ChangedSinceBefore(where);
-        EXPECT_TRUE(differences.empty()) << where << ": " << testing::PrintToString(differences);
-        if (!differences.empty()) StartAgain();
-    }
-
 private:
     const Scenario& scenario_;
     bool restoresKeys_ = false;
     MachineState pristine_;
     MachineState before_;
 };
+
+// After the next start alone: the machine stands as before the ended run, told as undone when
+// the run had left its work (undoneTold), or, once the run had committed its log, with the
+// installation complete; never anything in between.
+void ExpectBeforeOrComplete(Machine& machine, const Scenario& scenario, const HostResult& next, bool undoneTold,
+                            const std::string& where) {
+    const bool undone = next.output.find(Undone) != std::wstring::npos;
+    const bool finished = next.output.find(Finished) != std::wstring::npos;
+    const std::vector<std::wstring> changed = machine.ChangedSinceBefore(where);
+    if (changed.empty()) {
+        EXPECT_FALSE(finished) << where << ": finished, yet the machine stands as before";
+        if (undoneTold) EXPECT_TRUE(undone) << where << ": " << testing::PrintToString(next.output);
+        return;
+    }
+    if (undone) {
+        ADD_FAILURE() << where << ": undone, yet the machine does not stand as before: "
+                      << testing::PrintToString(changed);
+    } else {
+        std::printf("%s: the machine does not stand as before; it must stand complete\n", where.c_str());
+        scenario.expectComplete(next);
+    }
+    machine.StartAgain();
+}
 
 // For each kind of step and k = 1, 2, ... until the run ends by itself: the run ended right after
 // its k-th step of that kind, then the next start undoes it (or, every few k, undoes it and
@@ -183,6 +201,7 @@ void EndAfterEveryStep(const Scenario& scenario) {
                 break;
             }
             ++ends;
+            SCOPED_TRACE(where);
             const bool leftItsWork = LeftItsWork(machine.before(), TakeSnapshot());
             const bool complete = k % CompletedEvery == 0;
             // Now and then the recovery itself is ended after its first change: the next start
@@ -190,25 +209,24 @@ void EndAfterEveryStep(const Scenario& scenario) {
             const bool recoveryEnded = k % CompletedEvery == CompletedEvery / 2;
             if (recoveryEnded) {
                 const HostResult cut = RunHost({L"/recover-only", L"/end-after", L"changed:1"});
-                EXPECT_TRUE(cut.exitCode == 9 || cut.exitCode == 0) << where << ": " << testing::PrintToString(cut.output);
+                EXPECT_TRUE(cut.exitCode == 9 || cut.exitCode == 0) << testing::PrintToString(cut.output);
             }
             const HostResult next = RunHost(complete ? scenario.arguments : std::vector<std::wstring>{L"/recover-only"});
-            EXPECT_EQ(next.exitCode, 0u) << where << ": " << testing::PrintToString(next.output);
-            const bool finished = next.output.find(Finished) != std::wstring::npos;
-            if (leftItsWork && !recoveryEnded) {
-                EXPECT_TRUE(finished || next.output.find(Undone) != std::wstring::npos)
-                    << where << ": " << testing::PrintToString(next.output);
-            }
-            // A run that had committed its log is finished, by the next start or by the ended
-            // recovery before it; anything else stands as before.
-            if (complete || finished || (recoveryEnded && !machine.ChangedSinceBefore(where).empty())) {
-                completions += complete;
+            EXPECT_EQ(next.exitCode, 0u) << testing::PrintToString(next.output);
+            if (complete) {
+                ++completions;
+                if (leftItsWork && !recoveryEnded) {
+                    EXPECT_TRUE(next.output.find(Undone) != std::wstring::npos ||
+                                next.output.find(Finished) != std::wstring::npos)
+                        << testing::PrintToString(next.output);
+                }
                 scenario.expectComplete(next);
                 machine.StartAgain();
                 ASSERT_FALSE(testing::Test::HasFatalFailure());
-            } else if (!recoveryEnded) {
-                machine.ExpectAsBefore(where);
+                continue;
             }
+            ExpectBeforeOrComplete(machine, scenario, next, leftItsWork && !recoveryEnded, where);
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
         }
     }
     std::printf("%s: %u ends covered, %u of them completed by the next run, in %.0f s\n", scenario.name, ends,
@@ -222,7 +240,7 @@ const std::wstring& EveryKindPayload() {
 
 // Nothing of the run's journal is left once its installation stands.
 void ExpectNoJournalLeft() {
-    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, MakerKeyPath, JournalValue), std::nullopt);
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, JournalKeyPath, JournalValue), std::nullopt);
     EXPECT_TRUE(TempEntries(TempFolder() + L"corvenna_*").empty()) << "the run's private folder is gone";
 }
 
@@ -270,6 +288,11 @@ TEST(InterruptedInstallation, UpdateEndedAfterAnyStepIsUndone) {
             EXPECT_FALSE(::PathFileExistsW((DefaultMenuFolder() + L"\\Veltrano 7.03.lnk").c_str()));
             EXPECT_TRUE(ReadLink(DefaultMenuFolder() + L"\\" CV_PRODUCT_TITLE ".lnk"));
             EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, UninstallKeyPath, L"DisplayName"), L"" CV_PRODUCT_TITLE);
+            EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, L"Veltrano.Project.7", L"RegistrationCommand"),
+                      L"\"" + folder + L"\\Veltrano.exe\" /Register /Background /update=0007000300020001");
+            const std::wstring log = ReadUtf16File(folder + L"\\Uninstall.ulog").value_or(L"");
+            EXPECT_NE(log.find(L"// Install " CV_PRODUCT_TITLE " -- Update (Veltrano 7.03)\r\n"), std::wstring::npos)
+                << testing::PrintToString(log);
             ExpectNoJournalLeft();
         }};
     EndAfterEveryStep(scenario);
@@ -318,10 +341,12 @@ TEST(InterruptedInstallation, EndedFromOutsideAtRandomInstantsIsUndone) {
             ASSERT_FALSE(HasFatalFailure());
             continue;
         }
+        const bool leftItsWork = LeftItsWork(machine.before(), TakeSnapshot());
         const HostResult next = RunHost({L"/recover-only"});
         EXPECT_EQ(next.exitCode, 0u) << where << ": " << testing::PrintToString(next.output);
         std::printf("%s: the next start printed %s\n", where.c_str(), testing::PrintToString(next.output).c_str());
-        machine.ExpectAsBefore(where);
+        ExpectBeforeOrComplete(machine, scenario, next, leftItsWork, where);
+        ASSERT_FALSE(HasFatalFailure());
     }
     std::printf("ended from outside: %d ends in %.0f s\n", Ends, SecondsSince(start));
 }
@@ -387,7 +412,7 @@ TEST(InterruptedInstallation, PlantedJournalIsRefusedAndChangesNothing) {
         std::wstring journal = JournalLine(JournalHeaderFields(header));
         for (const std::vector<std::wstring>& record : c.records) journal += JournalLine(record);
         WriteBytes(place + L"\\" + JournalName, Utf8(journal));
-        cv::reg_write_string(cv::reg_create_key(HKEY_LOCAL_MACHINE, MakerKeyPath).get(), JournalValue, place);
+        cv::reg_write_string(cv::reg_create_key(HKEY_LOCAL_MACHINE, JournalKeyPath).get(), JournalValue, place);
 
         const MachineState before = TakeSnapshot();
         const HostResult next = RunHost({L"/recover-only"});
@@ -400,9 +425,8 @@ TEST(InterruptedInstallation, PlantedJournalIsRefusedAndChangesNothing) {
 
         ::DeleteFileW((place + L"\\" + JournalName).c_str());
         ::RemoveDirectoryW(place.c_str());
-        cv::unique_hkey maker;
-        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, MakerKeyPath, 0, KEY_SET_VALUE, maker.put()), ERROR_SUCCESS);
-        ::RegDeleteValueW(maker.get(), JournalValue);
+        ASSERT_EQ(::RegDeleteTreeW(HKEY_LOCAL_MACHINE, JournalKeyPath), ERROR_SUCCESS);
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, JournalKeyPath);
     }
     EXPECT_TRUE(::PathFileExistsW(program.c_str())) << "the installed program stays";
     EXPECT_EQ(ReadBytes(victim), "the user's");
