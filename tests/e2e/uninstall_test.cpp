@@ -400,9 +400,11 @@ TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     EXPECT_STREQ(title, L"Uninstall Veltrano");
     const std::wstring text = DetailsText(end.owner);
     const std::vector<std::wstring> lines = Lines(text);
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), L"Removing File types...OK");
-    EXPECT_EQ(lines[1], L"Removing Registry data...OK");
+    // What an installation finds the product by goes after everything else the log records.
+    EXPECT_EQ(lines[lines.size() - 2], L"Removing Registry data...OK");
+    EXPECT_EQ(lines.back(), L"Removing " + DefaultInstallFolder() + L"\\Veltrano.exe...OK");
     const auto has = [&lines](const std::wstring& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
@@ -713,11 +715,10 @@ TEST(Uninstall, SpeaksTheLanguageOfTheInstallation) {
     ASSERT_NE(end.owner, nullptr);
     const std::wstring text = DetailsText(end.owner);
     const std::vector<std::wstring> lines = Lines(text);
-    ASSERT_GE(lines.size(), 2u) << testing::PrintToString(text);
+    ASSERT_GE(lines.size(), 3u) << testing::PrintToString(text);
     EXPECT_EQ(lines[0], L"Dateitypen wird entfernt...OK");
-    EXPECT_EQ(lines[1], L"Registrierungsdaten wird entfernt...OK");
-    const std::wstring program = DefaultInstallFolder() + L"\\Veltrano.exe wird entfernt...OK";
-    EXPECT_NE(std::find(lines.begin(), lines.end(), program), lines.end()) << testing::PrintToString(text);
+    EXPECT_EQ(lines[lines.size() - 2], L"Registrierungsdaten wird entfernt...OK");
+    EXPECT_EQ(lines.back(), DefaultInstallFolder() + L"\\Veltrano.exe wird entfernt...OK");
 
     test::PressButton(end, IDOK);
     ASSERT_TRUE(uninstaller.Wait());
