@@ -26,6 +26,7 @@
 #include "demo/uninstaller/removal_mark.h"
 #include "demo/uninstaller/removal_order.h"
 #include "demo/uninstaller/self_removal.h"
+#include "engine/interrupted_installation.h"
 #include "records/log_file.h"
 #include "records/log_text.h"
 #include "support/error_text.h"
@@ -194,12 +195,27 @@ bool CUninstaller::WriteReport(const std::wstring& folder, const std::vector<Not
 int CUninstaller::Run() {
     NamedMutex installerMutex(applicationId + InstallerMutexSuffix, false, true);
     if (!StartChecks(installerMutex)) return NothingRemoved;
+    // An installation that ended midway is undone before anything else changes the machine;
+    // what it leaves is what there is to remove.
+    const Recovery recovery = RecoverInterruptedInstallation(product_key_name(productId));
+    if (recovery.outcome == Recovery::Outcome::refused) {
+        Tell(FormatLocalized(umsg::InterruptedRefused, recovery.place, FailureReason(recovery.reason)),
+             MB_OK | MB_ICONERROR);
+        return NothingRemoved;
+    }
+    if (recovery.outcome == Recovery::Outcome::undone) {
+        Tell(FormatLocalized(umsg::InterruptedUndone, ProductTitle(false)), MB_OK | MB_ICONINFORMATION);
+    }
+
     const std::wstring ownPath = cv::module_path();
     const std::wstring logPath = FolderOf(ownPath) + L"\\" + LogName;
     const std::wstring entry = cv::uninstall_key_path(product_key_name(productId));
-    // A removal that ended after it deleted the log left this program, the folders that hold
-    // it and the entry.
     if (!cv::path_exists(logPath)) {
+        // The undone installation was the first: of it only this program's file is left, which
+        // no running program can delete.
+        if (recovery.outcome == Recovery::Outcome::undone) return End(ownPath, {}, {}, {});
+        // A removal that ended after it deleted the log left this program, the folders that
+        // hold it and the entry.
         if (const std::optional<std::vector<std::wstring>> left = LeftToRemove(entry)) {
             if (!silent_ &&
                 Ask(FormatLocalized(umsg::Confirm, ProductTitle(false)), MB_YESNO | MB_ICONQUESTION) != IDYES) {
