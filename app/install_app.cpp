@@ -10,6 +10,7 @@
 #include "app/language.h"
 #include "app/message_ids.h"
 #include "app/product.h"
+#include "engine/interrupted_installation.h"
 #include "engine/payload_check.h"
 #include "framework/message_box.h"
 #include "records/earlier_log.h"
@@ -129,7 +130,24 @@ bool CInstallApp::RunStartupChecks() {
         const std::wstring text = FormatLocalized(msg::CloseProduct, ProductTitle(true));
         if (AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) return false;
     }
+    RecoverInterruptedRun();
     return true;
+}
+
+void CInstallApp::RecoverInterruptedRun() {
+    const Recovery recovery = RecoverInterruptedInstallation(uninstallLog.product.keyName);
+    switch (recovery.outcome) {
+    case Recovery::Outcome::undone:
+        AfxMessageBox(FormatLocalized(msg::InterruptedUndone, ProductTitle(false)), MB_OK | MB_ICONINFORMATION);
+        break;
+    case Recovery::Outcome::refused:
+        AfxMessageBox(FormatLocalized(msg::JournalRefused, recovery.place,
+                                      cv::system_message(recovery.reason, LanguageId(CurrentLanguage()))),
+                      MB_OK | MB_ICONWARNING);
+        break;
+    default:
+        break;
+    }
 }
 
 void CInstallApp::DetectEarlierInstallation(const std::wstring& programPath) {

@@ -39,6 +39,8 @@ public:
 
 private:
     bool RunStartupChecks();
+    // Undoes what an installation that ended before its end left, and tells the user.
+    void RecoverInterruptedRun();
     // The wizard frame, modally; it ends when the user leaves it.
     void RunWizard();
 };

@@ -54,6 +54,8 @@ enum : unsigned {
     DirectXUpdate = 1131,
     KeepingOwnFile = 1132,
     FolderOpenToOthers = 1133,
+    InterruptedUndone = 1134,
+    JournalRefused = 1135,
 };
 
 }  // namespace msg

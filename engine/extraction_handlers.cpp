@@ -17,6 +17,7 @@
 #include "support/open_in_place.h"
 #include "support/paths.h"
 #include "support/security.h"
+#include "support/step_hook.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ using result = cv::notification::result;
 void GrantUserData(const std::wstring& path) {
     const cv::unique_file file = cv::open_in_place(path, READ_CONTROL | WRITE_DAC);
     cv::grant_users_access(file.get(), cv::user_data_grant.mask, cv::user_data_grant.inheritance);
+    cv::step_done(cv::step_kind::changed);
 }
 
 // A second handle on a checked file: the file stays shared as the check opened it while it lives.
@@ -118,12 +120,16 @@ result CExtractionHandlers::OnEntryBegin(const cv::archive_entry& entry) {
         copyBackup = true;
         if (context_.previousState != NoneInstalled && log.IsEarlierFile(destination)) {
             // A file the user deleted since stays deleted; there is nothing to grant on.
-            if (::PathFileExistsW(destination.c_str())) GrantUserData(destination);
+            if (::PathFileExistsW(destination.c_str())) {
+                log.AddRights(destination);
+                GrantUserData(destination);
+            }
             return result::skip;
         }
         if (::PathFileExistsW(destination.c_str())) {
             // A user's file that no earlier installation recorded: keep it, and record it kept.
             log.AddKeptFile(destination, cv::user_data);
+            log.AddRights(destination);
             GrantUserData(destination);
             return result::skip;
         }

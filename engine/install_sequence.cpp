@@ -14,6 +14,7 @@
 #include "app/product.h"
 #include "engine/extract_payload.h"
 #include "engine/failure_text.h"
+#include "engine/journal_place.h"
 #include "engine/shell_folder.h"
 #include "engine/temp_files.h"
 #include "engine/undo_roots.h"
@@ -27,15 +28,17 @@ namespace {
 // Leaves room under MAX_PATH for "corvenna_{uuid}" and the names inside it.
 constexpr DWORD LongestTempPath = 246;
 
-// The record stages its backups in the run's private folder, and acts below the run's roots,
-// while the run lasts.
+// The record stages its backups in the run's private folder, acts below the run's roots and
+// journals every change there, while the run lasts.
 class StagingScope {
 public:
-    StagingScope(CUninstallLog& log, const TempFolder& folder, std::vector<std::wstring> roots) : log_(log) {
+    StagingScope(CUninstallLog& log, const TempFolder& folder, const InstallContext& context) : log_(log) {
         log_.stagingFolder = folder.folder().duplicate();
-        log_.undoRoots = std::move(roots);
+        log_.undoRoots = UndoRoots(context.installFolder, context.startMenuFolder, folder.path());
+        log_.journal = CJournal(folder.folder(), {context.installFolder, context.startMenuFolder, log_.undoRoots});
     }
     ~StagingScope() {
+        log_.journal.Discard();
         log_.stagingFolder = cv::held_folder();
         log_.undoRoots.clear();
     }
@@ -157,9 +160,15 @@ bool InstallSequence::Install() {
     const std::wstring samplesFolder = FormatLocalized(msg::Examples, ProductTitle(true));
 
     // Destroyed in reverse: the payload closed, the changes undone unless committed, then
-    // the temporary files removed. Everything that is later loaded or restored (the DirectX
-    // setup, the staged earlier files, the saved Uninstall key) lives in this folder, which
-    // the unelevated user cannot write.
+    // the temporary files removed, the journal's place last. Everything that is later loaded
+    // or restored (the DirectX setup, the staged earlier files, the saved Uninstall key, the
+    // journal) lives in this folder, which the unelevated user cannot write.
+    std::optional<JournalPlace> journalPlace;
+    try {
+        journalPlace.emplace(log.product.keyName, temp);
+    } catch (const std::system_error& error) {
+        return PreparationFailed(static_cast<DWORD>(error.code().value()), L"RegSetValueEx");
+    }
     std::optional<TempFolder> made;
     try {
         made.emplace(temp);
@@ -167,9 +176,9 @@ bool InstallSequence::Install() {
         return PreparationFailed(static_cast<DWORD>(error.code().value()), L"CreateDirectory");
     }
     TempFolder& tempFolder = *made;
+    if (!cv::same_path(tempFolder.path(), temp)) journalPlace->Moved(tempFolder.path());
     m_progress.PumpMessages();
-    const StagingScope staging(log, tempFolder,
-                               UndoRoots(m_context.installFolder, m_context.startMenuFolder, tempFolder.path()));
+    const StagingScope staging(log, tempFolder, m_context);
     RollbackGuard undo(log);
     // Held until the run ends: let go before a rollback removes them.
     cv::unique_file installFolderHeld;
@@ -206,7 +215,7 @@ bool InstallSequence::Install() {
         m_progress.Status(FormatLocalized(msg::Failed, L"-1"));
         return false;
     }
-    log.AddClassesRoot();
+    log.AddClassesRoot(m_programs.programPath);
     const bool registered = LaunchProductRegistration();
     m_progress.StepResult(registryWritten && registered);
     m_progress.PumpMessages();

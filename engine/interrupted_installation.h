@@ -7,7 +7,8 @@
 #include <string>
 
 struct Recovery {
-    enum class Outcome { nothing, undone, refused };
+    // undone: rolled back; finished: its log was committed, and what was left of its commit done.
+    enum class Outcome { nothing, undone, finished, refused };
     Outcome outcome = Outcome::nothing;
     // Where the refused journal lies, and why it was refused.
     std::wstring place;

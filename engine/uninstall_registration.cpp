@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "engine/install_sequence.h"
 #include "support/handles.h"
 #include "support/registry.h"
+#include "support/step_hook.h"
 #include "support/uninstall_key.h"
 
 namespace {
@@ -72,7 +74,12 @@ bool InstallSequence::WriteProductPath() {
     try {
         const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, MakerKey);
         const std::wstring name = m_context.uninstallLog.product.keyName + L" Path";
+        std::wstring earlier;
+        m_context.uninstallLog.AddProductPath(cv::reg_read_string(key.get(), name.c_str(), earlier)
+                                                  ? std::optional<std::wstring>(earlier)
+                                                  : std::nullopt);
         cv::reg_write_string(key.get(), name.c_str(), m_programs.programPath);
+        cv::step_done(cv::step_kind::changed);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "records/temp_staging.h"
+#include "support/access_list_text.h"
 #include "support/held_path.h"
 #include "support/system_error.h"
 #include "support/unlinked_delete.h"
@@ -40,6 +41,13 @@ DWORD UndoPlacedFile(UninstallLogEntry& entry, const cv::held_folder& staging, c
         DiscardBackup(entry, staging);
         return ERROR_SUCCESS;
     }
+    const std::wstring stagedName = StagedName(staging, entry.backupPath);
+    // A backup recorded but never staged: the run ended before the earlier file was moved,
+    // and what stands at the path is still that file.
+    if (!stagedName.empty() && !staging.open_existing(stagedName, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+        entry.backupPath.clear();
+        return ERROR_SUCCESS;
+    }
     if (!entry.path.empty()) {
         const DWORD error = DeleteBelowRoots(entry.path, false, roots);
         // What stands there may be another's: the backup stays staged rather than replace it.
@@ -48,7 +56,6 @@ DWORD UndoPlacedFile(UninstallLogEntry& entry, const cv::held_folder& staging, c
     if (entry.backupPath.empty()) return ERROR_SUCCESS;
     // An earlier link of another name goes back under its own name, the one its log knows.
     const std::wstring& destination = entry.backupSource.empty() ? entry.path : entry.backupSource;
-    const std::wstring stagedName = StagedName(staging, entry.backupPath);
     if (destination.empty() || stagedName.empty()) return ERROR_SUCCESS;
     try {
         MoveBack(staging, stagedName, destination, roots);
@@ -72,4 +79,19 @@ void DiscardBackup(UninstallLogEntry& entry, const cv::held_folder& staging) {
         // A backup that cannot go stays in the private folder, which nobody else can open.
     }
     entry.backupPath.clear();
+}
+
+DWORD RestoreAccessList(const UninstallLogEntry& entry, const std::vector<std::wstring>& roots) {
+    const std::wstring root = cv::deepest_root(entry.path, roots);
+    if (root.empty()) return ERROR_BAD_PATHNAME;
+    try {
+        const cv::held_path walk(root, cv::parent_folder(entry.path), false, false);
+        if (!walk.complete()) return ERROR_PATH_NOT_FOUND;
+        const cv::unique_file file = walk.last().open_existing(cv::element_name(entry.path), READ_CONTROL | WRITE_DAC,
+                                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        if (file) cv::set_access_list_text(file.get(), entry.undoData);
+    } catch (const std::system_error& error) {
+        return static_cast<DWORD>(error.code().value());
+    }
+    return ERROR_SUCCESS;
 }

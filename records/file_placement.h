@@ -20,3 +20,7 @@ void DiscardBackup(UninstallLogEntry& entry, const cv::held_folder& staging);
 // Deletes the file or (folder) empty folder at path through a walk from the deepest of roots
 // that holds it; what delete_unlinked answers, ERROR_BAD_PATHNAME below no root.
 DWORD DeleteBelowRoots(const std::wstring& path, bool folder, const std::vector<std::wstring>& roots);
+
+// Gives the file at path, walked by handle from the deepest of roots that holds it, the access
+// list text (SDDL) the entry kept; what DeleteBelowRoots answers for a path it cannot reach.
+DWORD RestoreAccessList(const UninstallLogEntry& entry, const std::vector<std::wstring>& roots);

@@ -45,7 +45,8 @@ std::wstring PendingLogPath(const std::wstring& logPath) {
 }
 
 bool WriteLinesInPlace(const cv::held_folder& folder, const std::wstring& name, const std::wstring& pendingName,
-                       const std::vector<std::wstring>& lines, unsigned long attributes) {
+                       const std::vector<std::wstring>& lines, unsigned long attributes,
+                       const std::function<void(const std::wstring&)>& ready) {
     return cv::write_in_place(
         folder, name, pendingName,
         [&lines](HANDLE file) {
@@ -55,9 +56,10 @@ bool WriteLinesInPlace(const cv::held_folder& folder, const std::wstring& name, 
                        done == bytes.size();
             });
         },
-        attributes);
+        attributes, ready);
 }
 
-bool WriteLogFile(const cv::held_folder& folder, const std::wstring& logName, const std::vector<std::wstring>& lines) {
-    return WriteLinesInPlace(folder, logName, PendingLogPath(logName), lines, LogFileAttributes);
+bool WriteLogFile(const cv::held_folder& folder, const std::wstring& logName, const std::vector<std::wstring>& lines,
+                  const std::function<void(const std::wstring&)>& ready) {
+    return WriteLinesInPlace(folder, logName, PendingLogPath(logName), lines, LogFileAttributes, ready);
 }

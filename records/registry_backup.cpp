@@ -3,10 +3,13 @@
 
 #include <shlwapi.h>
 
+#include <system_error>
+
 #include "records/file_placement.h"
 #include "records/temp_staging.h"
 #include "support/handles.h"
 #include "support/security.h"
+#include "support/step_hook.h"
 #include "support/uninstall_key.h"
 
 namespace {
@@ -32,17 +35,32 @@ std::wstring HivePath(const cv::held_folder& folder, const std::wstring& staged)
 
 }  // namespace
 
-std::wstring SaveKeyToTemp(HKEY key, const cv::held_folder& folder) {
-    UninstallLogEntry saved;
-    saved.backupPath = StashToTemp(folder, std::nullopt, false);
-    const std::wstring hive = HivePath(folder, saved.backupPath);
-    if (hive.empty()) return {};
-    const PrivilegeScope privilege(SE_BACKUP_NAME);
-    if (::RegSaveKeyW(key, hive.c_str(), nullptr) != ERROR_SUCCESS) {
-        DiscardBackup(saved, folder);
+std::wstring SaveKeyToTemp(HKEY key, const cv::held_folder& folder,
+                           const std::function<void(const std::wstring& stagedPath)>& announce) {
+    const std::wstring staged = StashToTemp(folder, std::nullopt, false);
+    const std::wstring name = StagedName(folder, staged);
+    if (name.empty()) return {};
+    announce(staged);
+    // Saved under a name of its own and renamed once whole: a hive under the announced name is
+    // always a whole one.
+    const std::wstring partName = PartName(name);
+    {
+        const PrivilegeScope privilege(SE_BACKUP_NAME);
+        if (::RegSaveKeyW(key, (folder.place() + L"\\" + partName).c_str(), nullptr) != ERROR_SUCCESS) return {};
+    }
+    try {
+        const cv::unique_file part = folder.open(partName, DELETE | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING, 0);
+        try {
+            folder.move_into(part.get(), name, false);
+        } catch (const std::system_error&) {
+            cv::delete_opened(part.get());
+            return {};
+        }
+    } catch (const std::system_error&) {
         return {};
     }
-    return saved.backupPath;
+    cv::step_done(cv::step_kind::changed);
+    return staged;
 }
 
 void RestoreUninstallKey(UninstallLogEntry& entry, const std::wstring& keyName, const cv::held_folder& staging) {

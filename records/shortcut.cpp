@@ -7,6 +7,14 @@
 
 #include "support/com_ptr.h"
 
+std::wstring ShortcutPath(const std::wstring& folder, const std::wstring& name) {
+    wchar_t linkPath[MAX_PATH] = {};
+    ::lstrcpynW(linkPath, folder.c_str(), MAX_PATH);
+    if (!::PathAppendW(linkPath, name.c_str())) return {};
+    std::wstring link = std::wstring(linkPath) + L".lnk";
+    return link.size() < MAX_PATH ? link : std::wstring();
+}
+
 bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
                     const std::optional<std::wstring>& name, std::wstring* linkPathOut) {
     wchar_t workingFolder[MAX_PATH] = {};
@@ -20,11 +28,8 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
         ::lstrcpynW(linkName, ::PathFindFileNameW(target.c_str()), MAX_PATH);
         ::PathRemoveExtensionW(linkName);
     }
-    wchar_t linkPath[MAX_PATH] = {};
-    ::lstrcpynW(linkPath, folder.c_str(), MAX_PATH);
-    if (!::PathAppendW(linkPath, linkName)) return false;
-    std::wstring link = std::wstring(linkPath) + L".lnk";
-    if (link.size() >= MAX_PATH) return false;
+    std::wstring link = ShortcutPath(folder, linkName);
+    if (link.empty()) return false;
 
     const ComApartment apartment;
     if (!apartment.entered()) return false;
@@ -45,7 +50,7 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& folder,
 
 bool MakeRecordedShortcut(CUninstallLog& log, EntryKind kind, const std::wstring& folder,
                           const std::wstring& target, const std::wstring& name) {
-    log.AddShortcut(kind, folder);
+    log.AddShortcut(kind, folder, ShortcutPath(folder, name));
     std::wstring link;
     const bool made = CreateShortcut(target, folder, name, &link);
     if (made) {

@@ -6,6 +6,9 @@
 
 #include "records/uninstall_log.h"
 
+// Where a link of name goes in folder (folder\name.lnk); empty when that exceeds MAX_PATH.
+std::wstring ShortcutPath(const std::wstring& folder, const std::wstring& name);
+
 // Creates folder\name.lnk to target (name: the target's base name when none) with the
 // target's folder as working folder; the link's path goes to linkPathOut on success.
 bool CreateShortcut(const std::wstring& target, const std::wstring& folder,

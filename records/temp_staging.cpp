@@ -7,6 +7,7 @@
 
 #include "support/held_path.h"
 #include "support/paths.h"
+#include "support/step_hook.h"
 #include "support/system_error.h"
 
 namespace {
@@ -56,10 +57,16 @@ void CopyContents(HANDLE from, HANDLE to) {
 
 void CopyInto(const cv::held_folder& folder, const std::wstring& name, HANDLE source) {
     const DWORD attributes = cv::attributes_of(source);
+    // A copy ended half way must not pass for the file: the next run would take it for one.
+    const std::wstring partName = PartName(name);
+    if (const cv::unique_file left = folder.open_existing(partName, DELETE | FILE_WRITE_ATTRIBUTES, 0))
+        cv::delete_opened(left.get());
     const cv::unique_file copy =
-        folder.open(name, GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, CREATE_NEW, 0);
+        folder.open(partName, GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, CREATE_NEW, 0);
     try {
         CopyContents(source, copy.get());
+        if (!::FlushFileBuffers(copy.get())) cv::throw_win32(::GetLastError());
+        folder.move_into(copy.get(), name, false);
         cv::set_attributes(copy.get(), attributes);
     } catch (...) {
         // A copy that failed half way (a full drive) leaves no part behind.
@@ -89,16 +96,17 @@ void MoveInto(const cv::held_folder& folder, const std::wstring& name, HANDLE it
 namespace {
 
 std::wstring Stash(const cv::held_folder& folder, const std::optional<std::wstring>& sourcePath, bool copy,
-                   const std::vector<std::wstring>& roots) {
+                   const std::vector<std::wstring>& roots,
+                   const std::function<void(const std::wstring&)>& announce) {
     if (!folder) cv::throw_win32(ERROR_PATH_NOT_FOUND);
     if (folder.place().size() + 1 > MaxFolderLength) cv::throw_win32(ERROR_FILENAME_EXCED_RANGE);
-    if (!sourcePath) {
-        // The private folder is the installation's alone: a name free now stays free.
-        const std::wstring name = WithFreeName([&](const std::wstring& candidate) {
-            return !folder.open_existing(candidate, FILE_READ_ATTRIBUTES);
-        });
-        return folder.path() + L"\\" + name;
-    }
+    // The private folder is the installation's alone: a name free now stays free.
+    const std::wstring name = WithFreeName([&](const std::wstring& candidate) {
+        return !folder.open_existing(candidate, FILE_READ_ATTRIBUTES) &&
+               !folder.open_existing(PartName(candidate), FILE_READ_ATTRIBUTES);
+    });
+    const std::wstring staged = folder.path() + L"\\" + name;
+    if (!sourcePath) return staged;
     const std::wstring root = cv::deepest_root(*sourcePath, roots);
     if (root.empty()) cv::throw_win32(ERROR_BAD_PATHNAME);
     const cv::held_path walk(root, cv::parent_folder(*sourcePath), false);
@@ -106,25 +114,31 @@ std::wstring Stash(const cv::held_folder& folder, const std::optional<std::wstri
     const std::wstring sourceName = cv::element_name(*sourcePath);
     const DWORD access = GENERIC_READ | (copy ? 0 : DELETE | FILE_WRITE_ATTRIBUTES);
     const cv::unique_file source = walk.last().open(sourceName, access, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_DELETE);
-    return folder.path() + L"\\" + WithFreeName([&](const std::wstring& candidate) {
-               if (copy) CopyInto(folder, candidate, source.get());
-               else MoveInto(folder, candidate, source.get());
-               return true;
-           });
+    if (announce) announce(staged);
+    if (copy) CopyInto(folder, name, source.get());
+    else MoveInto(folder, name, source.get());
+    cv::step_done(cv::step_kind::changed);
+    return staged;
 }
 
 }  // namespace
 
 std::wstring StashToTemp(const cv::held_folder& folder, const std::optional<std::wstring>& sourcePath, bool copy,
-                         const std::vector<std::wstring>& roots) {
+                         const std::vector<std::wstring>& roots,
+                         const std::function<void(const std::wstring&)>& announce) {
     try {
-        return Stash(folder, sourcePath, copy, roots);
+        return Stash(folder, sourcePath, copy, roots, announce);
     } catch (const std::system_error& error) {
         ::SetLastError(static_cast<DWORD>(error.code().value()));
     } catch (...) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }
     return {};
+}
+
+std::wstring PartName(const std::wstring& name) {
+    if (name.empty()) return name;
+    return name.substr(0, name.size() - 1) + (name.back() == L'~' ? L'_' : L'~');
 }
 
 std::wstring StagedName(const cv::held_folder& folder, const std::wstring& stagedPath) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/earlier_log.h"
+#include "records/journal.h"
 #include "records/log_text.h"
 #include "records/uninstall_log_entry.h"
 #include "support/handles.h"
@@ -51,6 +52,9 @@ public:
     // The folders the new log records besides its header's: what the earlier log recorded and
     // its own folder, then this installation's samples folder and this account's folders.
     RecordedPlaces places;
+    // The durable form of the entries while an installation runs: each entry's undo is
+    // recorded before its change is made. None otherwise, and nothing is recorded.
+    CJournal journal;
 
     // Reads an earlier log's entries, product and places when the log may steer this
     // installation (OpenEarlierLog); answers the folders it recorded (none without a path or
@@ -66,7 +70,8 @@ public:
 
     // Completes the entry that the last recording operation announced.
     void CompleteLast(bool flag, const std::optional<std::wstring>& path = std::nullopt);
-    void AddClassesRoot();
+    // Records the product's own registration run of programPath, about to start.
+    void AddClassesRoot(const std::wstring& programPath);
     void AddDirectXRuntime();
 
     // Creates and records every missing folder of folderPath, the last one included.
@@ -85,15 +90,25 @@ public:
     void AddKeptFile(const std::wstring& path, std::int32_t subtype);
     // Records the product's Uninstall key; existingKey (or null for a new key) is saved first.
     void AddUninstallKey(HKEY existingKey);
-    // Records a shortcut of kind (MenuShortcut, UninstallShortcut or DesktopShortcut) in folder;
-    // an earlier installation's link of that kind is moved aside.
-    void AddShortcut(EntryKind kind, const std::wstring& folder);
+    // Records the link of kind (MenuShortcut, UninstallShortcut or DesktopShortcut) about to
+    // be saved in folder at linkPath (empty when it cannot be named), the folder made; an
+    // earlier installation's link of that kind is moved aside. CompleteLast(false) forgets the
+    // path again.
+    void AddShortcut(EntryKind kind, const std::wstring& folder, const std::wstring& linkPath);
+    // Records the product's path value under the maker's key about to be written, with the
+    // text it had, if any.
+    void AddProductPath(const std::optional<std::wstring>& earlierValue);
+    // Records the access list of the existing file at path, about to be widened.
+    void AddRights(const std::wstring& path);
 
     // Whether the earlier log recorded path (exactly) as a completed file.
     bool IsEarlierFile(const std::wstring& path) const;
 
 private:
     UninstallLogEntry& Append(EntryKind kind);
+    // The last entry's undo, durable before its change is made; its change taken back.
+    void RecordLast();
+    void DropLast();
     // Undoes one recorded change; may throw.
     void UndoEntry(UninstallLogEntry& entry);
 };

@@ -1,7 +1,15 @@
-// Recording the file types that the product's registration run writes.
+// Recording the product's own registration run, which writes its file types.
 #include "records/uninstall_log.h"
 
-void CUninstallLog::AddClassesRoot() {
+#include <algorithm>
+
+void CUninstallLog::AddClassesRoot(const std::wstring& programPath) {
     pending = true;
-    Append(EntryKind::ClassesRoot);
+    UninstallLogEntry& entry = Append(EntryKind::ClassesRoot);
+    entry.path = programPath;
+    // An earlier installation's registration stands for the same types: undone, this run's
+    // unregistration would take them from it.
+    entry.keyExisted = std::any_of(earlierEntries.begin(), earlierEntries.end(),
+                                   [](const UninstallLogEntry& e) { return e.kind == EntryKind::ClassesRoot; });
+    RecordLast();
 }

@@ -1,7 +1,8 @@
-// Recording the DirectX runtime's setup.
+// Recording the DirectX runtime's setup, which no rollback undoes.
 #include "records/uninstall_log.h"
 
 void CUninstallLog::AddDirectXRuntime() {
     pending = true;
     Append(EntryKind::DirectXRuntime);
+    RecordLast();
 }

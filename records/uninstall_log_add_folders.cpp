@@ -1,8 +1,10 @@
-// Recording the folders an installation creates, each as it is made.
+// Recording the folders an installation creates, each before it is made.
 #include "records/uninstall_log.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
+
+#include "support/step_hook.h"
 
 void CUninstallLog::AddFolders(const std::wstring& folderPath) {
     wchar_t buffer[MAX_PATH] = {};
@@ -17,11 +19,16 @@ void CUninstallLog::AddFolders(const std::wstring& folderPath) {
         const wchar_t* end = *next ? next - 1 : next;
         const std::wstring candidate(static_cast<const wchar_t*>(buffer), end);
         if (!::PathIsDirectoryW(candidate.c_str())) {
-            if (!::CreateDirectoryW(candidate.c_str(), nullptr)) return;
-            ::SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, candidate.c_str(), nullptr);
             UninstallLogEntry& entry = Append(EntryKind::Folder);
             entry.path = candidate;
             entry.flag = true;
+            RecordLast();
+            if (!::CreateDirectoryW(candidate.c_str(), nullptr)) {
+                DropLast();
+                return;
+            }
+            cv::step_done(cv::step_kind::changed);
+            ::SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, candidate.c_str(), nullptr);
         }
         component = next;
     }

@@ -4,5 +4,6 @@
 void CUninstallLog::AddKeptFile(const std::wstring& path, std::int32_t subtype) {
     AddFile(path, subtype, true);
     entries.back().kept = true;
+    RecordLast();
     CompleteLast(true);
 }

@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include "support/private_folder.h"
+#include "support/step_hook.h"
 
 cv::unique_file CUninstallLog::AddSecuredFolder(const std::wstring& folderPath, const wchar_t* descriptor) {
     if (folderPath.size() >= MAX_PATH) return {};
@@ -13,11 +14,16 @@ cv::unique_file CUninstallLog::AddSecuredFolder(const std::wstring& folderPath, 
     if (!::PathRemoveFileSpecW(parent) || folderPath == parent) return {};
     AddFolders(parent);
     if (!::PathIsDirectoryW(parent)) return {};
-    cv::unique_file held = cv::hold_new_folder(folderPath, descriptor);
-    if (!held) return {};
-    ::SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, folderPath.c_str(), nullptr);
     UninstallLogEntry& entry = Append(EntryKind::Folder);
     entry.path = folderPath;
     entry.flag = true;
+    RecordLast();
+    cv::unique_file held = cv::hold_new_folder(folderPath, descriptor);
+    if (!held) {
+        DropLast();
+        return {};
+    }
+    cv::step_done(cv::step_kind::changed);
+    ::SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, folderPath.c_str(), nullptr);
     return held;
 }

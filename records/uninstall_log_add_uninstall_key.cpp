@@ -6,7 +6,14 @@
 void CUninstallLog::AddUninstallKey(HKEY existingKey) {
     pending = true;
     UninstallLogEntry& entry = Append(EntryKind::UninstallKey);
-    if (!existingKey) return;
-    entry.keyExisted = true;
-    entry.backupPath = SaveKeyToTemp(existingKey, stagingFolder);
+    entry.keyExisted = existingKey != nullptr;
+    if (existingKey) {
+        entry.backupPath = SaveKeyToTemp(existingKey, stagingFolder, [this](const std::wstring& staged) {
+            entries.back().backupPath = staged;
+            RecordLast();
+        });
+        if (!entry.backupPath.empty()) return;
+    }
+    // Unsaved, an existing key is left as it is; a new one goes.
+    RecordLast();
 }

@@ -13,9 +13,14 @@ enum class EntryKind : std::int32_t {
     UninstallKey = 5,
     ClassesRoot = 6,
     DirectXRuntime = 7,
+    // Changes the journal records for their undo and the log never names.
+    ProductPath = 8,
+    Rights = 9,
 };
 
+// The kinds a log holds, and those a journal holds.
 inline constexpr std::int32_t EntryKindCount = 8;
+inline constexpr std::int32_t JournalKindCount = 10;
 
 struct UninstallLogEntry {
     EntryKind kind = EntryKind::Folder;
@@ -33,4 +38,7 @@ struct UninstallLogEntry {
     // A file that was there before and that this installation left as it found it; never
     // written to the log.
     bool kept = false;
+    // What the undo needs beyond the path, never written to the log: the earlier text of the
+    // product's path value, a file's earlier access list (SDDL).
+    std::wstring undoData;
 };

@@ -1,15 +1,41 @@
 // Rollback: this installation's changes undone, newest first, through held folders only.
 #include "records/uninstall_log.h"
 
+#include "app/product.h"
 #include "records/file_placement.h"
+#include "records/product_unregistration.h"
 #include "records/registry_backup.h"
+#include "support/handles.h"
 #include "support/held_folder.h"
+#include "support/paths.h"
+#include "support/registry.h"
+#include "support/step_hook.h"
 
 namespace {
 
 // Whatever else keeps an item from being undone, the next goes on; a link on the way or in its
 // place is another's to judge, and the item is named.
 bool LeftUnsafe(DWORD error) { return error == cv::link_in_the_way; }
+
+// The product's path value as it was: its earlier text, or none.
+void RestoreProductPath(const UninstallLogEntry& entry, const std::wstring& keyName) {
+    cv::unique_hkey maker;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, MakerKey, 0, KEY_SET_VALUE, maker.put()) != ERROR_SUCCESS) return;
+    const std::wstring name = keyName + L" Path";
+    if (entry.keyExisted) {
+        cv::reg_write_string(maker.get(), name.c_str(), entry.undoData);
+    } else {
+        ::RegDeleteValueW(maker.get(), name.c_str());
+    }
+}
+
+// The file types this run's product registered go with it; an earlier installation's, which
+// the same types stood for, stay.
+void UndoRegistration(const UninstallLogEntry& entry) {
+    if (entry.keyExisted || entry.path.empty() || !cv::path_exists(entry.path)) return;
+    DWORD exitCode = 0;
+    RunProductUnregistration(entry.path, exitCode);
+}
 
 }  // namespace
 
@@ -23,7 +49,9 @@ void CUninstallLog::Rollback() {
         } catch (...) {
         }
         entries.pop_back();
+        cv::step_done(cv::step_kind::changed);
     }
+    journal.Discard();
 }
 
 void CUninstallLog::UndoEntry(UninstallLogEntry& entry) {
@@ -40,6 +68,15 @@ void CUninstallLog::UndoEntry(UninstallLogEntry& entry) {
         break;
     case EntryKind::UninstallKey:
         RestoreUninstallKey(entry, product.keyName, stagingFolder);
+        break;
+    case EntryKind::ProductPath:
+        RestoreProductPath(entry, product.keyName);
+        break;
+    case EntryKind::Rights:
+        error = RestoreAccessList(entry, undoRoots);
+        break;
+    case EntryKind::ClassesRoot:
+        UndoRegistration(entry);
         break;
     default:
         break;

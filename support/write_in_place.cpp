@@ -15,12 +15,13 @@ constexpr int PendingNames = 16;
 
 // The file to write: made new as pendingName, a file of that name left from before removed
 // first. A link standing there is neither followed nor removed: a numbered name serves instead.
-unique_file MakePending(const held_folder& folder, const std::wstring& pendingName) {
+unique_file MakePending(const held_folder& folder, const std::wstring& pendingName, std::wstring& made) {
     for (int attempt = 0; attempt < PendingNames; ++attempt) {
         const std::wstring name = attempt == 0 ? pendingName : pendingName + L"." + std::to_wstring(attempt);
         try {
             if (const unique_file left = folder.open_existing(name, DELETE | FILE_WRITE_ATTRIBUTES, ShareAll))
                 delete_opened(left.get());
+            made = name;
             return folder.open(name, GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, CREATE_NEW, 0);
         } catch (const std::system_error& error) {
             if (static_cast<DWORD>(error.code().value()) != link_in_the_way) throw;
@@ -68,20 +69,27 @@ private:
 
 }  // namespace
 
-bool write_in_place(const held_folder& folder, const std::wstring& name, const std::wstring& pendingName,
-                    const std::function<bool(HANDLE file)>& write, DWORD attributes) noexcept {
+void put_in_place(const held_folder& folder, HANDLE file, const std::wstring& name, DWORD attributes) {
+    EarlierFile earlier(folder, name);
+    folder.move_into(file, name, true);
+    earlier.Replaced();
     try {
-        const unique_file file = MakePending(folder, pendingName);
+        set_attributes(file, attributes);
+    } catch (const std::system_error&) {
+        // In place and whole: its attributes are a courtesy.
+    }
+}
+
+bool write_in_place(const held_folder& folder, const std::wstring& name, const std::wstring& pendingName,
+                    const std::function<bool(HANDLE file)>& write, DWORD attributes,
+                    const std::function<void(const std::wstring& writtenName)>& ready) noexcept {
+    try {
+        std::wstring written;
+        const unique_file file = MakePending(folder, pendingName, written);
         try {
             if (write(file.get()) && ::FlushFileBuffers(file.get())) {
-                EarlierFile earlier(folder, name);
-                folder.move_into(file.get(), name, true);
-                earlier.Replaced();
-                try {
-                    set_attributes(file.get(), attributes);
-                } catch (const std::system_error&) {
-                    // In place and whole: its attributes are a courtesy.
-                }
+                if (ready) ready(written);
+                put_in_place(folder, file.get(), name, attributes);
                 return true;
             }
         } catch (...) {

@@ -109,7 +109,7 @@ TEST_F(LanguageTest, EveryTranslatedTableHoldsEveryMessage) {
                             1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1100, 1101, 1102,
                             1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1111, 1112, 1113,
                             1114, 1115, 1117, 1118, 1119, 1120, 1121, 1122, 1123, 1124, 1125,
-                            1126, 1127, 1129, 1131, 1132, 1133};
+                            1126, 1127, 1129, 1131, 1132, 1133, 1134, 1135};
     for (Language language : {French, English, German, Spanish, Portuguese, Turkish, Romanian, Italian}) {
         SetLanguage(language);
         for (unsigned id : ids) {

@@ -450,7 +450,7 @@ TEST_F(LogFile, CompleteLastOnlyCompletesWhatWasAnnounced) {
     EXPECT_EQ(log.entries.back().path, L"Mise \u00e0 jour de DirectX...");
     log.CompleteLast(false);
     EXPECT_TRUE(log.entries.back().flag) << "nothing pending";
-    log.AddClassesRoot();
+    log.AddClassesRoot(std::wstring());
     log.CompleteLast(false);
     EXPECT_EQ(log.entries.back().kind, EntryKind::ClassesRoot);
     EXPECT_FALSE(log.entries.back().flag);
