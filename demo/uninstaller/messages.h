@@ -22,6 +22,8 @@ enum : unsigned {
     ExitCode = 1215,
     Progress = 1216,
     NotListed = 1220,
+    InterruptedUndone = 1221,
+    InterruptedRefused = 1222,
 };
 
 }  // namespace umsg

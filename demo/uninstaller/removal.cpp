@@ -8,13 +8,11 @@
 #include "app/product.h"
 #include "demo/uninstaller/messages.h"
 #include "demo/uninstaller/removal_order.h"
-#include "records/log_confinement.h"
-#include "engine/archive_format.h"
 #include "support/error_text.h"
 #include "support/final_path.h"
 #include "support/handles.h"
 #include "support/paths.h"
-#include "support/uninstall_key.h"
+#include "support/step_hook.h"
 #include "support/unlinked_delete.h"
 
 namespace {
@@ -25,26 +23,16 @@ constexpr DWORD UnregistrationTimeoutMs = 120000;
 
 bool IsAbsence(LSTATUS status) { return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND; }
 
-// The newest program file that the log records as written in the installation folder, where
-// only administrators write: whatever else the log names, only that one runs.
-std::wstring ProgramOf(const std::list<UninstallLogEntry>& entries, const std::wstring& installFolder) {
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (entry->kind == EntryKind::File && entry->flag && entry->subtype == cv::program &&
-            IsDirectlyIn(entry->path, installFolder)) {
-            return entry->path;
-        }
-    }
-    return {};
-}
-
-// The maker's key goes only when no other product of the maker keeps anything in it.
-LSTATUS RemoveProductPath() {
+// The product's path under the maker's key; the key goes only when no other product of the
+// maker keeps anything in it.
+LSTATUS DeleteProductPath() {
     cv::unique_hkey maker;
     LSTATUS status = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, MakerKey, 0, KEY_ALL_ACCESS, maker.put());
     if (status != ERROR_SUCCESS) return status;
     const std::wstring value = product_key_name(productId) + L" Path";
     status = ::RegDeleteValueW(maker.get(), value.c_str());
     if (!IsAbsence(status)) return status;
+    if (status == ERROR_SUCCESS) cv::step_done(cv::step_kind::changed);
     DWORD subkeys = 0;
     DWORD values = 0;
     if (::RegQueryInfoKeyW(maker.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
@@ -53,7 +41,9 @@ LSTATUS RemoveProductPath() {
         return ERROR_SUCCESS;
     }
     maker.reset();
-    return ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, MakerKey);
+    status = ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, MakerKey);
+    if (status == ERROR_SUCCESS) cv::step_done(cv::step_kind::changed);
+    return status;
 }
 
 }  // namespace
@@ -70,12 +60,13 @@ std::wstring RootOf(const std::wstring& path, const std::vector<std::wstring>& r
 
 std::wstring FailureReason(DWORD error) { return cv::system_message(error, LanguageId(CurrentLanguage())); }
 
-CRemoval::CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries,
-                   std::vector<std::wstring> roots)
+CRemoval::CRemoval(std::wstring ownPath, std::uint64_t logWritten, std::wstring programPath,
+                   std::vector<std::wstring> roots, CRemovalMark& mark)
     : ownPath_(std::move(ownPath)),
       logWritten_(logWritten),
-      programPath_(ProgramOf(entries, ownPath_.substr(0, ownPath_.find_last_of(L'\\')))),
-      roots_(std::move(roots)) {}
+      programPath_(std::move(programPath)),
+      roots_(std::move(roots)),
+      mark_(mark) {}
 
 std::wstring CRemoval::Describe(const UninstallLogEntry& entry) {
     switch (entry.kind) {
@@ -100,7 +91,7 @@ Outcome CRemoval::Undo(const UninstallLogEntry& entry) {
     case EntryKind::ClassesRoot:
         return Unregister();
     case EntryKind::UninstallKey:
-        return RemoveKeys();
+        return RemoveProductPath();
     default:
         return Outcome::kept;
     }
@@ -125,6 +116,7 @@ Outcome CRemoval::RemoveFile(const UninstallLogEntry& entry) {
 // would delete what the link points to.
 Outcome CRemoval::Delete(const std::wstring& path, bool folder) {
     const DWORD error = cv::delete_unlinked(RootOf(path, roots_), path, folder);
+    if (error == ERROR_SUCCESS) cv::step_done(cv::step_kind::changed);
     if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND) return Outcome::removed;
     if (folder && error == ERROR_DIR_NOT_EMPTY) {
         foldersLeft_.push_back(path);
@@ -134,6 +126,9 @@ Outcome CRemoval::Delete(const std::wstring& path, bool folder) {
 }
 
 Outcome CRemoval::Unregister() {
+    // A run that ended after the unregistration is not asked for it again: the program may
+    // be gone by now.
+    if (mark_.Unregistered()) return Outcome::removed;
     const std::wstring item = LoadLocalizedString(umsg::FileTypes);
     if (programPath_.empty() || !cv::path_exists(programPath_)) {
         return Fail(item, FailureReason(ERROR_FILE_NOT_FOUND));
@@ -157,16 +152,17 @@ Outcome CRemoval::Unregister() {
     DWORD exitCode = 0;
     ::GetExitCodeProcess(process.get(), &exitCode);
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
-    if (exitCode == UnregisteredExitCode) return Outcome::removed;
+    cv::step_done(cv::step_kind::changed);
+    if (exitCode == UnregisteredExitCode) {
+        mark_.SetUnregistered();
+        return Outcome::removed;
+    }
     return Fail(item, FormatLocalized(umsg::ExitCode, std::to_wstring(static_cast<int>(exitCode))));
 }
 
-Outcome CRemoval::RemoveKeys() {
-    const std::wstring item = LoadLocalizedString(umsg::RegistryData);
-    const std::wstring key = cv::uninstall_key_path(product_key_name(productId));
-    LSTATUS status = ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
-    if (!IsAbsence(status)) return Fail(item, FailureReason(static_cast<DWORD>(status)));
-    status = RemoveProductPath();
-    if (!IsAbsence(status)) return Fail(item, FailureReason(static_cast<DWORD>(status)));
+// The Uninstall entry itself goes with this program, by the copy that outlives it.
+Outcome CRemoval::RemoveProductPath() {
+    const LSTATUS status = DeleteProductPath();
+    if (!IsAbsence(status)) return Fail(LoadLocalizedString(umsg::RegistryData), FailureReason(static_cast<DWORD>(status)));
     return Outcome::removed;
 }

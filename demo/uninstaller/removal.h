@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <list>
 #include <string>
 #include <vector>
 
+#include "demo/uninstaller/removal_mark.h"
 #include "records/uninstall_log_entry.h"
 
 struct NotRemoved {
@@ -21,12 +21,12 @@ enum class Outcome { removed, kept, failed };
 class CRemoval {
 public:
     // ownPath: this program, which removes itself last and whose folder is the installation
-    // folder; logWritten: the log's last-write time; entries: the whole log, for the product
-    // program that unregisters itself (the one in the installation folder);
-    // roots: the folders the installation's items lie in (installation folder, data folders,
-    // program groups, desktops), trusted as they are: no link below one of them is followed.
-    CRemoval(std::wstring ownPath, std::uint64_t logWritten, const std::list<UninstallLogEntry>& entries,
-             std::vector<std::wstring> roots);
+    // folder; logWritten: the log's last-write time; programPath: the product program that
+    // unregisters itself (ProductProgram); roots: the folders the installation's items lie in
+    // (installation folder, data folders, program groups, desktops), trusted as they are: no
+    // link below one of them is followed; mark: how far a removal of this log got.
+    CRemoval(std::wstring ownPath, std::uint64_t logWritten, std::wstring programPath, std::vector<std::wstring> roots,
+             CRemovalMark& mark);
 
     Outcome Undo(const UninstallLogEntry& entry);
 
@@ -41,13 +41,14 @@ private:
     Outcome RemoveFile(const UninstallLogEntry& entry);
     Outcome Delete(const std::wstring& path, bool folder);
     Outcome Unregister();
-    Outcome RemoveKeys();
+    Outcome RemoveProductPath();
     Outcome Fail(const std::wstring& item, std::wstring reason);
 
     std::wstring ownPath_;
     std::uint64_t logWritten_;
     std::wstring programPath_;
     std::vector<std::wstring> roots_;
+    CRemovalMark& mark_;
     std::vector<NotRemoved> failures_;
     std::vector<std::wstring> foldersLeft_;
 };

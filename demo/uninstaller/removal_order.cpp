@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/archive_format.h"
+#include "records/log_confinement.h"
 #include "records/sample_owner.h"
 
 namespace {
@@ -31,18 +32,34 @@ std::size_t Depth(const UninstallLogEntry& entry) {
 
 }  // namespace
 
-std::vector<UninstallLogEntry> RemovalOrder(const std::list<UninstallLogEntry>& entries) {
+std::wstring ProductProgram(const std::list<UninstallLogEntry>& entries, const std::wstring& installFolder) {
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (entry->kind == EntryKind::File && entry->flag && entry->subtype == cv::program &&
+            IsDirectlyIn(entry->path, installFolder)) {
+            return entry->path;
+        }
+    }
+    return {};
+}
+
+std::vector<UninstallLogEntry> RemovalOrder(const std::list<UninstallLogEntry>& entries, const std::wstring& program) {
     std::vector<UninstallLogEntry> order;
     std::vector<UninstallLogEntry> folders;
+    std::vector<UninstallLogEntry> last;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         if (!IsDone(*entry)) continue;
-        (entry->kind == EntryKind::Folder ? folders : order).push_back(*entry);
+        const bool findsProduct = entry->kind == EntryKind::UninstallKey ||
+                                  (entry->kind == EntryKind::File && !program.empty() && entry->path == program);
+        (findsProduct ? last : entry->kind == EntryKind::Folder ? folders : order).push_back(*entry);
     }
     std::stable_partition(order.begin(), order.end(),
                           [](const UninstallLogEntry& entry) { return entry.kind == EntryKind::ClassesRoot; });
     std::stable_sort(folders.begin(), folders.end(),
                      [](const UninstallLogEntry& a, const UninstallLogEntry& b) { return Depth(a) > Depth(b); });
+    std::stable_partition(last.begin(), last.end(),
+                          [](const UninstallLogEntry& entry) { return entry.kind == EntryKind::UninstallKey; });
     order.insert(order.end(), folders.begin(), folders.end());
+    order.insert(order.end(), last.begin(), last.end());
     return order;
 }
 

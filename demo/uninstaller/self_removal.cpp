@@ -1,6 +1,8 @@
 // The uninstaller's own end, handed to a copy of itself in a private temporary folder.
 #include "demo/uninstaller/self_removal.h"
 
+#include <shlwapi.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <system_error>
@@ -79,7 +81,7 @@ DWORD CopyOwnImage(const std::wstring& copy) {
     }
 }
 
-DWORD StartCopy(const std::wstring& program, const std::vector<std::wstring>& folders) {
+DWORD StartCopy(const std::wstring& program, const std::vector<std::wstring>& folders, const std::wstring& entry) {
     wchar_t temp[MAX_PATH] = {};
     if (!::GetTempPathW(MAX_PATH, temp)) return ::GetLastError();
     // The user's temporary folder is the user's to change; the copy, which runs with this
@@ -110,7 +112,7 @@ DWORD StartCopy(const std::wstring& program, const std::vector<std::wstring>& fo
     error = Inherited(::GetCurrentProcess(), SYNCHRONIZE, original.put());
     if (error != ERROR_SUCCESS) return error;
     std::wstring commandLine = Quoted(copy) + L" " + FinishSwitch + L" " + HandleText(original.get()) + L" " +
-                               HandleText(ownFile.get()) + L" " + Quoted(program);
+                               HandleText(ownFile.get()) + L" " + Quoted(entry) + L" " + Quoted(program);
     for (const std::wstring& folder : folders) commandLine += L" " + Quoted(folder);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -122,6 +124,13 @@ DWORD StartCopy(const std::wstring& program, const std::vector<std::wstring>& fo
     ::CloseHandle(created.hThread);
     ::CloseHandle(created.hProcess);
     return ERROR_SUCCESS;
+}
+
+// False when the entry stayed.
+bool RemoveEntry(const std::wstring& entry) {
+    if (entry.empty()) return true;
+    const LSTATUS status = ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, entry.c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
 bool DeleteWhenFree(const std::wstring& root, const std::wstring& path) {
@@ -136,38 +145,47 @@ bool DeleteWhenFree(const std::wstring& root, const std::wstring& path) {
 
 }  // namespace
 
-DWORD HandOverSelfRemoval(const std::wstring& program, const std::vector<std::wstring>& folders) {
+DWORD HandOverSelfRemoval(const std::wstring& program, const std::vector<std::wstring>& folders,
+                          const std::wstring& entry) {
     // Nothing of this process may keep a folder of the installation in use.
     wchar_t temp[MAX_PATH] = {};
     if (::GetTempPathW(MAX_PATH, temp)) ::SetCurrentDirectoryW(temp);
     DWORD error = ERROR_SUCCESS;
     try {
-        error = StartCopy(program, folders);
+        error = StartCopy(program, folders, entry);
     } catch (const std::system_error& failure) {
         error = static_cast<DWORD>(failure.code().value());
     }
-    if (error != ERROR_SUCCESS) LeaveForRestart(program, folders);
+    if (error != ERROR_SUCCESS) {
+        LeaveForRestart(program, folders);
+        RemoveEntry(entry);
+    }
     return error;
 }
 
 int FinishSelfRemoval(const std::vector<std::wstring>& arguments) {
-    if (arguments.size() < 3) return 1;
+    if (arguments.size() < 4) return 1;
     const cv::unique_handle original(HandleOf(arguments[0]));
     const HANDLE ownFile = HandleOf(arguments[1]);
     if (!original || !ownFile) return 1;
     ::WaitForSingleObject(original.get(), INFINITE);
+    const std::wstring& entry = arguments[2];
     // Nothing above the outermost folder that held the program is followed if it is a link.
-    const std::wstring& program = arguments[2];
-    const std::wstring root = arguments.size() > 3 ? arguments.back() : FolderOf(program);
+    const std::wstring& program = arguments[3];
+    const std::wstring root = arguments.size() > 4 ? arguments.back() : FolderOf(program);
     // The folders are checked before the program goes, so that they go right after it.
-    std::vector<cv::unlinked_item> folders(arguments.size() - 3);
+    std::vector<cv::unlinked_item> folders(arguments.size() - 4);
     std::vector<DWORD> opened;
-    for (std::size_t i = 0; i < folders.size(); ++i) opened.push_back(folders[i].open(root, arguments[i + 3], true));
-    bool complete = DeleteWhenFree(root, program);
+    for (std::size_t i = 0; i < folders.size(); ++i) opened.push_back(folders[i].open(root, arguments[i + 4], true));
+    const bool programGone = DeleteWhenFree(root, program);
+    bool complete = programGone;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         const DWORD error = opened[i] == ERROR_SUCCESS ? folders[i].remove() : opened[i];
         if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) complete = false;
     }
+    // The entry names the program: it goes once everything else has, and stays, for the next
+    // run to finish from, while the program does.
+    if (programGone && !RemoveEntry(entry)) complete = false;
     // This file leaves its folder last, so that the folder is empty when this process's end
     // closes the handles that delete both; it can no longer be run from there.
     const std::wstring folder = FolderOf(cv::module_path());

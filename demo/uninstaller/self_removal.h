@@ -1,6 +1,7 @@
 // The uninstaller's own end: a program cannot delete its running file, so a copy of it waits
-// for it to end and deletes it and the folders that held it. The copy runs from a folder of
-// its own that only administrators can write, made new for it under the temporary folder.
+// for it to end and deletes it, the folders that held it and then the Uninstall entry that
+// names it. The copy runs from a folder of its own that only administrators can write, made
+// new for it under the temporary folder.
 #pragma once
 
 #include <windows.h>
@@ -12,10 +13,12 @@
 inline constexpr const wchar_t* FinishSwitch = L"/Finish";
 
 // Starts the copy, which removes program and then each of folders (deepest first) once this
-// process has ended; the copy's file and folder go when the copy ends. ERROR_SUCCESS when
-// the copy runs; otherwise the reason, and the program and the folders are left for the next
-// restart.
-DWORD HandOverSelfRemoval(const std::wstring& program, const std::vector<std::wstring>& folders);
+// process has ended, and, once the program is gone, the key entry under HKEY_LOCAL_MACHINE
+// (none when empty); the copy's file and folder go when the copy ends. ERROR_SUCCESS when the
+// copy runs; otherwise the reason, the program and the folders are left for the next restart
+// and the entry, which nothing could remove after that, goes now.
+DWORD HandOverSelfRemoval(const std::wstring& program, const std::vector<std::wstring>& folders,
+                          const std::wstring& entry);
 
 // The copy's part; arguments as HandOverSelfRemoval passes them after FinishSwitch. The
 // exit code is 0 when everything went.

@@ -1,5 +1,6 @@
 // The product's uninstaller: reads Uninstall.ulog beside itself and removes what the setup
-// recorded there, newest first, keeping the user's data. The whole run, top to bottom.
+// recorded there, newest first, keeping the user's data; ended at any instant, it is finished
+// by its next run. The whole run, top to bottom.
 //
 //   Uninstall.exe [/S]      /S: silent, no questions and no messages; the exit code tells
 //                           0 removed, 1 nothing removed (refused or cancelled), 2 some
@@ -8,6 +9,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -21,8 +23,10 @@
 #include "demo/uninstaller/messages.h"
 #include "demo/uninstaller/progress_window.h"
 #include "demo/uninstaller/removal.h"
+#include "demo/uninstaller/removal_mark.h"
 #include "demo/uninstaller/removal_order.h"
 #include "demo/uninstaller/self_removal.h"
+#include "engine/interrupted_installation.h"
 #include "records/log_file.h"
 #include "records/log_text.h"
 #include "support/error_text.h"
@@ -31,6 +35,7 @@
 #include "support/library_search.h"
 #include "support/paths.h"
 #include "support/security.h"
+#include "support/step_hook.h"
 #include "support/uninstall_key.h"
 #include "support/unlinked_delete.h"
 
@@ -55,6 +60,15 @@ std::vector<std::wstring> Arguments() {
 }
 
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
+
+// Of folders, those that hold the program at ownPath: they can go only after it.
+std::vector<std::wstring> Holding(const std::wstring& ownPath, const std::vector<std::wstring>& folders) {
+    std::vector<std::wstring> holding;
+    for (const std::wstring& folder : folders) {
+        if (IsBelowFolder(ownPath, folder)) holding.push_back(folder);
+    }
+    return holding;
+}
 
 // The language the product was installed in, else the user's.
 void ChooseLanguage() {
@@ -86,6 +100,12 @@ private:
     }
     bool StartChecks(NamedMutex& installerMutex) const;
     std::optional<CheckedLog> ReadLog(const std::wstring& logPath) const;
+    // Undoes what the log records, then hands the rest to End.
+    int Remove(const std::wstring& ownPath, const LoadedLog& log, const std::wstring& entry);
+    // Hands this program, the folders that hold it and the entry (none when empty) to the
+    // copy that removes them, then reports what stayed.
+    int End(const std::wstring& ownPath, const std::vector<std::wstring>& holding, const std::wstring& entry,
+            std::vector<NotRemoved> failures) const;
     bool WriteReport(const std::wstring& folder, const std::vector<NotRemoved>& failures) const;
 
     bool silent_;
@@ -175,24 +195,65 @@ bool CUninstaller::WriteReport(const std::wstring& folder, const std::vector<Not
 int CUninstaller::Run() {
     NamedMutex installerMutex(applicationId + InstallerMutexSuffix, false, true);
     if (!StartChecks(installerMutex)) return NothingRemoved;
+    // An installation that ended midway is undone before anything else changes the machine;
+    // what it leaves is what there is to remove.
+    const Recovery recovery = RecoverInterruptedInstallation(product_key_name(productId));
+    if (recovery.outcome == Recovery::Outcome::refused) {
+        Tell(FormatLocalized(umsg::InterruptedRefused, recovery.place, FailureReason(recovery.reason)),
+             MB_OK | MB_ICONERROR);
+        return NothingRemoved;
+    }
+    if (recovery.outcome == Recovery::Outcome::undone) {
+        Tell(FormatLocalized(umsg::InterruptedUndone, ProductTitle(false)), MB_OK | MB_ICONINFORMATION);
+    }
 
     const std::wstring ownPath = cv::module_path();
-    const std::wstring folder = FolderOf(ownPath);
-    const std::wstring logPath = folder + L"\\" + LogName;
+    const std::wstring logPath = FolderOf(ownPath) + L"\\" + LogName;
+    const std::wstring entry = cv::uninstall_key_path(product_key_name(productId));
+    if (!cv::path_exists(logPath)) {
+        // The undone installation was the first: of it only this program's file is left, which
+        // no running program can delete.
+        if (recovery.outcome == Recovery::Outcome::undone) return End(ownPath, {}, {}, {});
+        // A removal that ended after it deleted the log left this program, the folders that
+        // hold it and the entry.
+        if (const std::optional<std::vector<std::wstring>> left = LeftToRemove(entry)) {
+            if (!silent_ &&
+                Ask(FormatLocalized(umsg::Confirm, ProductTitle(false)), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+                return NothingRemoved;
+            }
+            return End(ownPath, Holding(ownPath, *left), entry, {});
+        }
+    }
     const std::optional<CheckedLog> checked = ReadLog(logPath);
     if (!checked) return NothingRemoved;
     if (!silent_ && Ask(FormatLocalized(umsg::Confirm, ProductTitle(false)), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return NothingRemoved;
     }
+    return Remove(ownPath, checked->log, entry);
+}
 
-    const std::vector<UninstallLogEntry> order = RemovalOrder(checked->log.entries);
+int CUninstaller::Remove(const std::wstring& ownPath, const LoadedLog& log, const std::wstring& entry) {
+    const std::wstring folder = FolderOf(ownPath);
+    const std::wstring logPath = folder + L"\\" + LogName;
+    const std::uint64_t logWritten = cv::last_write_time(logPath);
+    // The entry goes with this program, and keeps the removal's progress until then, only when
+    // the installation recorded it.
+    const bool recordsEntry = std::any_of(log.entries.begin(), log.entries.end(), [](const UninstallLogEntry& item) {
+        return item.kind == EntryKind::UninstallKey;
+    });
+    const std::wstring ownEntry = recordsEntry ? entry : std::wstring();
+    CRemovalMark mark(ownEntry, logWritten);
+    if (!mark.Started()) mark.Start();
+
+    const std::wstring program = ProductProgram(log.entries, folder);
+    const std::vector<UninstallLogEntry> order = RemovalOrder(log.entries, program);
     std::optional<CProgressWindow> progress;
     if (!silent_) {
         progress.emplace(title_, FormatLocalized(umsg::Progress, ProductTitle(false)), static_cast<int>(order.size()));
         owner_ = progress->window();
     }
     // Where the installation's items may lie; no link below these folders is followed.
-    const InstallationFolders places = InstallationFoldersOf(logPath, checked->log.places);
+    const InstallationFolders places = InstallationFoldersOf(logPath, log.places);
     std::vector<std::wstring> roots;
     for (const std::vector<std::wstring>* list : {&places.installFolders, &places.programFolders, &places.desktops}) {
         roots.insert(roots.end(), list->begin(), list->end());
@@ -205,12 +266,13 @@ int CUninstaller::Run() {
     for (auto earlier = places.installFolders.begin() + 1; earlier != places.installFolders.end(); ++earlier) {
         const std::wstring earlierLog = *earlier + L"\\" + LogName;
         const DWORD error = cv::delete_unlinked(*earlier, earlierLog, false);
+        if (error == ERROR_SUCCESS) cv::step_done(cv::step_kind::changed);
         if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) failures.push_back({earlierLog, FailureReason(error)});
     }
-    CRemoval removal(ownPath, cv::last_write_time(logPath), checked->log.entries, roots);
-    for (const UninstallLogEntry& entry : order) {
-        if (progress) progress->AppendDetails(FormatLocalized(umsg::Removing, CRemoval::Describe(entry)));
-        const Outcome outcome = removal.Undo(entry);
+    CRemoval removal(ownPath, logWritten, program, roots, mark);
+    for (const UninstallLogEntry& item : order) {
+        if (progress) progress->AppendDetails(FormatLocalized(umsg::Removing, CRemoval::Describe(item)));
+        const Outcome outcome = removal.Undo(item);
         const unsigned result = outcome == Outcome::removed ? umsg::StepOk
                                 : outcome == Outcome::kept  ? umsg::StepKept
                                                             : umsg::StepFailed;
@@ -219,21 +281,29 @@ int CUninstaller::Run() {
             progress->Step();
         }
     }
-
     failures.insert(failures.end(), removal.Failures().begin(), removal.Failures().end());
+
+    // The log goes after everything it records but this program and the folders that hold it,
+    // which the mark names from then on.
+    const std::vector<std::wstring> holding = Holding(ownPath, removal.FoldersLeft());
+    mark.SetLeftToRemove(holding);
     const DWORD logError = cv::delete_unlinked(folder, logPath, false);
+    if (logError == ERROR_SUCCESS) cv::step_done(cv::step_kind::changed);
     if (logError != ERROR_SUCCESS && logError != ERROR_FILE_NOT_FOUND) {
         failures.push_back({logPath, FailureReason(logError)});
     }
-    // The folders that still hold this program go after it; the report keeps its own. The
-    // copy that removes them waits for this process, so it starts before the last message,
-    // which then tells what is true.
-    std::vector<std::wstring> holding;
-    for (const std::wstring& left : removal.FoldersLeft()) {
-        if (IsBelowFolder(ownPath, left)) holding.push_back(left);
-    }
-    const DWORD handOverError = HandOverSelfRemoval(ownPath, holding);
-    if (handOverError != ERROR_SUCCESS) failures.push_back({ownPath, FailureReason(handOverError)});
+    return End(ownPath, holding, ownEntry, std::move(failures));
+}
+
+int CUninstaller::End(const std::wstring& ownPath, const std::vector<std::wstring>& holding, const std::wstring& entry,
+                      std::vector<NotRemoved> failures) const {
+    // The copy that removes this program, its folders and the entry waits for this process, so
+    // it starts before the last message, which then tells what is true; the report keeps its
+    // own folder.
+    const DWORD handOverError = HandOverSelfRemoval(ownPath, holding, entry);
+    if (handOverError == ERROR_SUCCESS) cv::step_done(cv::step_kind::changed);
+    else failures.push_back({ownPath, FailureReason(handOverError)});
+    const std::wstring folder = FolderOf(ownPath);
     const std::wstring reportPath = folder + L"\\" + ReportName;
     const bool reported = !failures.empty() && WriteReport(folder, failures);
 

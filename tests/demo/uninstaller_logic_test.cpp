@@ -100,10 +100,14 @@ TEST(UninstallerLog, TakesThePlacesRecordedAfterTheHeader) {
     EXPECT_EQ(checked.log.entries.size(), Written.size());
 }
 
-TEST(UninstallerOrder, RegistrationFirstThenNewestFirstThenFoldersDeepestFirst) {
+// What an installation finds the installed product by, its registry data and its program, goes
+// after the folders: an installation run over a removal that ended before them still finds the
+// product and takes over what is left.
+TEST(UninstallerOrder, RegistrationFirstThenNewestFirstThenFoldersDeepestFirstThenWhatFindsTheProduct) {
     const std::list<UninstallLogEntry> entries{
         Entry(EntryKind::Folder, L"C:\\A"),
         Entry(EntryKind::Folder, L"C:\\A\\B"),
+        Entry(EntryKind::File, L"C:\\A\\V.exe", true, 1),
         Entry(EntryKind::File, L"C:\\A\\B\\f.dll", true, 0),
         Entry(EntryKind::File, L"C:\\A\\B\\failed.dll", false, 0),
         Entry(EntryKind::Folder, L"C:\\M"),
@@ -114,13 +118,15 @@ TEST(UninstallerOrder, RegistrationFirstThenNewestFirstThenFoldersDeepestFirst) 
         Entry(EntryKind::UninstallKey, L""),
         Entry(EntryKind::ClassesRoot, L"", false),
     };
+    EXPECT_EQ(ProductProgram(entries, L"C:\\A"), L"C:\\A\\V.exe");
+    EXPECT_EQ(ProductProgram(entries, L"C:\\M"), L"");
     std::vector<std::wstring> order;
-    for (const UninstallLogEntry& entry : RemovalOrder(entries)) {
+    for (const UninstallLogEntry& entry : RemovalOrder(entries, L"C:\\A\\V.exe")) {
         order.push_back(std::to_wstring(static_cast<int>(entry.kind)) + L" " + entry.path);
     }
     const std::vector<std::wstring> expected{
-        L"6 ",          L"5 ",          L"2 C:\\M\\N\\O\\V.lnk", L"1 C:\\A\\B\\f.dll",
-        L"0 C:\\M\\N\\O", L"0 C:\\A\\B", L"0 C:\\M",               L"0 C:\\A",
+        L"6 ",          L"2 C:\\M\\N\\O\\V.lnk", L"1 C:\\A\\B\\f.dll", L"0 C:\\M\\N\\O", L"0 C:\\A\\B",
+        L"0 C:\\M",     L"0 C:\\A",               L"5 ",                 L"1 C:\\A\\V.exe",
     };
     EXPECT_EQ(order, expected);
 }

@@ -80,6 +80,12 @@ bool WineOwnKey(const std::wstring& name) {
     return false;
 }
 
+// A default that Wine writes into the registry the first time a program asks for a known
+// folder (the folder of the users' profiles); Windows keeps it elsewhere and writes nothing.
+bool WineDefaultValue(const std::wstring& name) {
+    return ::lstrcmpiW(name.c_str(), L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\\\Users") == 0;
+}
+
 std::wstring Hex(const BYTE* data, DWORD size) {
     static const wchar_t digits[] = L"0123456789abcdef";
     std::wstring text;
@@ -110,8 +116,8 @@ void WalkKey(HKEY root, const std::wstring& path, const std::wstring& name, std:
             continue;
         }
         if (status != ERROR_SUCCESS) break;
-        registry[name + L"\\\\" + std::wstring(valueName.data(), nameLength)] =
-            std::to_wstring(type) + L":" + Hex(data.data(), size);
+        const std::wstring value = name + L"\\\\" + std::wstring(valueName.data(), nameLength);
+        if (!WineDefaultValue(value)) registry[value] = std::to_wstring(type) + L":" + Hex(data.data(), size);
     }
     std::vector<std::wstring> subkeys;
     for (DWORD index = 0;; ++index) {

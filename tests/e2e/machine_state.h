@@ -1,7 +1,8 @@
 // A picture of the machine that an installation may change: every file under C:\ with its
 // size, attributes and content hash (its last write time in Wine's own system folders), and
 // every registry key and value of HKLM and HKCU but Wine's own record of the hardware and the
-// display (HKLM\Hardware, HKLM\System, HKCU\Software\Wine).
+// display (HKLM\Hardware, HKLM\System, HKCU\Software\Wine) and the default it writes when the
+// users' profiles folder is first asked for.
 #pragma once
 
 #include <cstdint>

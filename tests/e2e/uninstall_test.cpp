@@ -5,10 +5,14 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -400,9 +404,11 @@ TEST(Uninstall, AsksShowsItsProgressAndEnds) {
     EXPECT_STREQ(title, L"Uninstall Veltrano");
     const std::wstring text = DetailsText(end.owner);
     const std::vector<std::wstring> lines = Lines(text);
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), L"Removing File types...OK");
-    EXPECT_EQ(lines[1], L"Removing Registry data...OK");
+    // What an installation finds the product by goes after everything else the log records.
+    EXPECT_EQ(lines[lines.size() - 2], L"Removing Registry data...OK");
+    EXPECT_EQ(lines.back(), L"Removing " + DefaultInstallFolder() + L"\\Veltrano.exe...OK");
     const auto has = [&lines](const std::wstring& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
@@ -713,11 +719,10 @@ TEST(Uninstall, SpeaksTheLanguageOfTheInstallation) {
     ASSERT_NE(end.owner, nullptr);
     const std::wstring text = DetailsText(end.owner);
     const std::vector<std::wstring> lines = Lines(text);
-    ASSERT_GE(lines.size(), 2u) << testing::PrintToString(text);
+    ASSERT_GE(lines.size(), 3u) << testing::PrintToString(text);
     EXPECT_EQ(lines[0], L"Dateitypen wird entfernt...OK");
-    EXPECT_EQ(lines[1], L"Registrierungsdaten wird entfernt...OK");
-    const std::wstring program = DefaultInstallFolder() + L"\\Veltrano.exe wird entfernt...OK";
-    EXPECT_NE(std::find(lines.begin(), lines.end(), program), lines.end()) << testing::PrintToString(text);
+    EXPECT_EQ(lines[lines.size() - 2], L"Registrierungsdaten wird entfernt...OK");
+    EXPECT_EQ(lines.back(), DefaultInstallFolder() + L"\\Veltrano.exe wird entfernt...OK");
 
     test::PressButton(end, IDOK);
     ASSERT_TRUE(uninstaller.Wait());
@@ -840,5 +845,162 @@ TEST(Uninstall, TheReportReplacesALinkInItsPlaceAndNeverWritesThroughIt) {
     EXPECT_EQ(report.rfind(held + L"\t", 0), 0u) << testing::PrintToString(report);
 }
 
-}  // namespace
+// The maker's files, installed with the test build of the uninstaller, which ends itself at the
+// step that CV_END_AFTER names: a program, a file in a folder of its own, a sample, the users'
+// data, both links and the uninstaller, each kind of entry a removal undoes.
+std::wstring EndablePayload() { return VariantPayloadPath(L"endable_removal"); }
 
+bool ProcessRuns(const wchar_t* name) {
+    const cv::unique_file snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W process{};
+    process.dwSize = sizeof process;
+    for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &process); more;
+         more = ::Process32NextW(snapshot.get(), &process)) {
+        if (::lstrcmpiW(process.szExeFile, name) == 0) return true;
+    }
+    return false;
+}
+
+// After the uninstaller ended, by its own hand or another's: until the product's unregistration
+// run and the copy that removes the uninstaller, where it started them, are over too.
+void WaitForWhatItStarted() {
+    for (int wait = 0; wait < 300; ++wait) {
+        if (TempEntries(TempFolder() + L"cv{*").empty() && !ProcessRuns(L"Veltrano.exe")) return;
+        ::Sleep(100);
+    }
+    ADD_FAILURE() << "the uninstaller's copy or the product's run did not end";
+}
+
+// The users' data among the files of the payload, which every removal keeps.
+std::vector<std::wstring> UsersDataOf(const std::wstring& payload) {
+    std::vector<std::wstring> paths;
+    for (const PayloadFile& file : ReadPayloadTable(payload, DefaultInstallFolder())) {
+        if (file.kind == cv::user_data) paths.push_back(file.destination);
+    }
+    return paths;
+}
+
+// The machine as before but for the users' data that the removal keeps (kept), and the folders
+// that hold it; then what it kept goes too, so that the next installation starts from before.
+void ExpectGivenBack(const MachineState& before, const std::vector<std::wstring>& kept, const std::string& what) {
+    const MachineState after = TakeSnapshot();
+    const std::vector<std::wstring> differences = Differences(WithKept(before, after, kept), after);
+    EXPECT_TRUE(differences.empty()) << what << testing::PrintToString(Joined(differences));
+    for (const std::wstring& path : kept) EXPECT_TRUE(::PathFileExistsW(path.c_str())) << what << " " << path;
+    std::vector<std::wstring> added;
+    for (const auto& [path, state] : after.files) {
+        if (!before.files.count(path)) added.push_back(path);
+    }
+    std::sort(added.begin(), added.end(),
+              [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+    for (const std::wstring& path : added) {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!::DeleteFileW(path.c_str())) ::RemoveDirectoryW(path.c_str());
+    }
+}
+
+// Runs the installed uninstaller silently with CV_END_AFTER set to endAfter.
+DWORD RunUninstallerEndedAfter(const std::wstring& endAfter) {
+    ::SetEnvironmentVariableW(L"CV_END_AFTER", endAfter.c_str());
+    const test::ChildProcess uninstaller(InstalledUninstaller(), L"/S");
+    EXPECT_TRUE(uninstaller.Wait(120000)) << testing::PrintToString(endAfter);
+    ::SetEnvironmentVariableW(L"CV_END_AFTER", nullptr);
+    WaitForWhatItStarted();
+    return uninstaller.ExitCode();
+}
+
+// The removal ended after every single one of its durable records and changes, one run for
+// each: the next run of the uninstaller (none when the copy that removes it had already taken
+// over) gives the machine back but for the users' data. Once, in the middle, the installer runs
+// instead, and installs as over any installation: the removal after it gives everything back.
+TEST(Uninstall, EndedAfterAnyStepTheNextRunFinishesTheRemoval) {
+    StartDisplay();
+    const std::vector<std::wstring> kept = UsersDataOf(EndablePayload());
+    const MachineState before = TakeSnapshot();
+    const auto started = std::chrono::steady_clock::now();
+    // After the product's unregistration, its links, files and some of its folders.
+    constexpr unsigned InstallAgainAt = 8;
+    unsigned steps[2] = {};
+    for (const std::wstring kind : {L"recorded", L"changed"}) {
+        for (unsigned k = 1;; ++k) {
+            ASSERT_NO_FATAL_FAILURE(Install({L"/language", L"1", L"/payload", EndablePayload()}));
+            const std::wstring endAfter = kind + L":" + std::to_wstring(k);
+            const std::string what = testing::PrintToString(endAfter);
+            const DWORD exitCode = RunUninstallerEndedAfter(endAfter);
+            if (exitCode != 9) {
+                // Past the last step: the run was whole.
+                EXPECT_EQ(exitCode, Removed) << what;
+                ExpectGivenBack(before, kept, what);
+                steps[kind == L"changed"] = k - 1;
+                break;
+            }
+            if (kind == L"changed" && k == InstallAgainAt) {
+                ASSERT_NO_FATAL_FAILURE(Install({L"/language", L"1", L"/payload", EndablePayload()}));
+                for (const PayloadFile& file : ReadPayloadTable(EndablePayload(), DefaultInstallFolder())) {
+                    if (file.kind == cv::temporary) continue;
+                    std::uint32_t crc = 0;
+                    EXPECT_TRUE(FileCrc(file.destination, crc) && crc == file.crc) << what << " " << file.destination;
+                }
+                EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"Veltrano.Project.7")) << what;
+            }
+            if (::PathFileExistsW(InstalledUninstaller().c_str())) {
+                EXPECT_EQ(RunUninstaller(L"/S"), Removed) << what;
+            }
+            ExpectGivenBack(before, kept, what);
+            if (HasFailure()) return;
+        }
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "ended after each of " << steps[0] << " records and " << steps[1] << " changes in " << seconds
+              << " s" << std::endl;
+    // The marks: begun, past the unregistration, the log to go; the changes: at least the
+    // unregistration, every file but the users' data and the uninstaller, the three links, a
+    // folder, the product's registry data, the log and the hand-over to the copy.
+    EXPECT_EQ(steps[0], 3u);
+    std::size_t removed = 0;
+    for (const PayloadFile& file : ReadPayloadTable(EndablePayload(), DefaultInstallFolder())) {
+        removed += file.kind != cv::temporary && file.kind != cv::user_data && file.kind != cv::uninstaller;
+    }
+    EXPECT_GE(steps[1], 1 + removed + 3 + 3 + 1);
+    EXPECT_GT(steps[1], InstallAgainAt);
+}
+
+// Ends from outside, at instants drawn from a seed that the output names (CV_TEST_SEED sets it):
+// the uninstaller killed by another process, wherever it is, and the next run finishes.
+TEST(Uninstall, KilledAtRandomTheNextRunFinishesTheRemoval) {
+    StartDisplay();
+    const std::vector<std::wstring> kept = UsersDataOf(EndablePayload());
+    const MachineState before = TakeSnapshot();
+    const char* given = std::getenv("CV_TEST_SEED");
+    const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : ::GetTickCount();
+    std::cout << "seed " << seed << std::endl;
+    std::mt19937 random(seed);
+
+    // A whole removal tells how long one takes.
+    ASSERT_NO_FATAL_FAILURE(Install({L"/language", L"1", L"/payload", EndablePayload()}));
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunUninstaller(L"/S"), Removed);
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    ExpectGivenBack(before, kept, "a whole removal");
+    std::uniform_int_distribution<DWORD> instant(0, static_cast<DWORD>(whole.count()));
+    for (int end = 0; end < 6; ++end) {
+        ASSERT_NO_FATAL_FAILURE(Install({L"/language", L"1", L"/payload", EndablePayload()}));
+        const DWORD after = instant(random);
+        const std::string what = "killed after " + std::to_string(after) + " ms";
+        std::cout << what << std::endl;
+        {
+            const test::ChildProcess uninstaller(InstalledUninstaller(), L"/S");
+            if (!uninstaller.Wait(after)) ::TerminateProcess(uninstaller.handle(), 9);
+            EXPECT_TRUE(uninstaller.Wait()) << what;
+        }
+        WaitForWhatItStarted();
+        if (::PathFileExistsW(InstalledUninstaller().c_str())) {
+            EXPECT_EQ(RunUninstaller(L"/S"), Removed) << what;
+        }
+        ExpectGivenBack(before, kept, what);
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace

@@ -120,7 +120,8 @@ class ShippedInstaller(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with open(cls.installer, "rb") as program:
-            cls.image = PortableExecutable(program.read())
+            cls.bytes = program.read()
+        cls.image = PortableExecutable(cls.bytes)
         cls.found = {}
         for kind, name, language, data in cls.image.resources():
             cls.found.setdefault(kind, []).append((name, language, data))
@@ -195,6 +196,12 @@ class ShippedInstaller(unittest.TestCase):
         toc_end, count = struct.unpack("<QI", header)
         self.assertEqual(count, manifest_entries(self.manifests))
         self.assertGreater(toc_end, 12)
+
+    def test_no_program_in_it_ends_itself_for_a_test(self):
+        # The variable that the test builds' step observer reads, as the programs hold it.
+        variable = "CV_END_AFTER".encode("utf-16-le")
+        self.assertNotIn(variable, self.bytes, "the installer")
+        self.assertNotIn(variable, bz2.decompress(self.only(RT_PAYLOAD, PAYLOAD_NAME)), "a file of its payload")
 
     def test_block_index_is_the_packers(self):
         embedded = self.only(RT_PAYLOAD, BLOCKS_NAME)
