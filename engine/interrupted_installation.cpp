@@ -3,6 +3,7 @@
 #include "engine/interrupted_installation.h"
 
 #include <algorithm>
+#include <list>
 #include <system_error>
 
 #include "engine/archive_format.h"
@@ -56,10 +57,6 @@ cv::unique_file OpenFolder(const std::wstring& place, DWORD& absent) {
     return folder;
 }
 
-bool Below(const std::wstring& path, const std::vector<std::wstring>& roots) {
-    return !path.empty() && !cv::deepest_root(path, roots).empty();
-}
-
 // A root the run may have named: its own folder, a folder on the way to its installation or
 // program folder, or one of the folders every installation writes below.
 bool AllowedRoot(const std::wstring& root, const JournalHeader& header, const std::vector<std::wstring>& known) {
@@ -68,41 +65,54 @@ bool AllowedRoot(const std::wstring& root, const JournalHeader& header, const st
            std::any_of(known.begin(), known.end(), [&root](const std::wstring& k) { return cv::same_path(k, root); });
 }
 
-// What each kind may name: files, links, folders and access lists below the run's roots; the
-// product program that unregisters only directly in the installation folder, as a placed
-// program; the log only in the installation folder.
+// What each kind may name, as in a log: files, links, folders and access lists where an
+// installation in the journal's installation folder puts them (EntryOutside), earlier links
+// where links lie; the program that unregisters only as a program placed directly in the
+// installation folder; the log only there. Roots are where walks begin, nothing more.
 void Confine(const JournalContents& journal, const std::wstring& place) {
     const JournalHeader& header = journal.header;
+    const MachineFolders machine = ThisMachine();
+    if (!IsInstallationPlace(header.installFolder, machine)) throw Refused{ERROR_INVALID_DATA};
     const std::vector<std::wstring> known = UndoRoots(header.installFolder, header.startMenuFolder, place);
     for (const std::wstring& root : header.roots) {
         if (!AllowedRoot(root, header, known)) throw Refused{ERROR_INVALID_DATA};
     }
+    std::list<UninstallLogEntry> named;
     for (const auto& [index, entry] : journal.entries) {
-        bool confined = true;
         switch (entry.kind) {
-        case EntryKind::Folder:
-        case EntryKind::File:
-        case EntryKind::MenuShortcut:
-        case EntryKind::UninstallShortcut:
-        case EntryKind::DesktopShortcut:
-        case EntryKind::Rights:
-            confined = (entry.path.empty() || Below(entry.path, header.roots)) &&
-                       (entry.backupSource.empty() || Below(entry.backupSource, header.roots));
-            break;
         case EntryKind::ClassesRoot:
-            confined = entry.path.empty() ||
-                       (IsDirectlyIn(entry.path, header.installFolder) &&
-                        std::any_of(journal.entries.begin(), journal.entries.end(), [&entry](const auto& other) {
-                            return other.second.kind == EntryKind::File && other.second.subtype == cv::program &&
-                                   cv::same_path(other.second.path, entry.path);
-                        }));
+            if (!entry.path.empty() &&
+                !(IsDirectlyIn(entry.path, header.installFolder) &&
+                  std::any_of(journal.entries.begin(), journal.entries.end(), [&entry](const auto& other) {
+                      return other.second.kind == EntryKind::File && other.second.subtype == cv::program &&
+                             cv::same_path(other.second.path, entry.path);
+                  })))
+                throw Refused{ERROR_INVALID_DATA};
+            break;
+        case EntryKind::Rights:
+            named.push_back(entry);
+            named.back().kind = EntryKind::File;
+            named.back().subtype = cv::user_data;
+            break;
+        case EntryKind::UninstallKey:
+        case EntryKind::ProductPath:
+        case EntryKind::DirectXRuntime:
+            if (!entry.path.empty() || !entry.backupSource.empty()) throw Refused{ERROR_INVALID_DATA};
             break;
         default:
-            confined = entry.path.empty() && entry.backupSource.empty();
+            named.push_back(entry);
+            if (!entry.backupSource.empty()) {
+                named.push_back(entry);
+                named.back().path = entry.backupSource;
+            }
             break;
         }
-        if (!confined) throw Refused{ERROR_INVALID_DATA};
     }
+    RecordedPlaces places;
+    AddThisAccount(places);
+    InstallationFolders folders = InstallationFoldersOf(header.installFolder, places, machine);
+    folders.samplesFolders = SamplesFoldersOf(named, folders.desktops);
+    if (EntryOutside(named, folders)) throw Refused{ERROR_INVALID_DATA};
     if (journal.commit && !IsDirectlyIn(journal.commit->logPath, header.installFolder))
         throw Refused{ERROR_INVALID_DATA};
 }

@@ -35,15 +35,10 @@ std::optional<std::wstring> JournalPlaceOf(const std::wstring& keyName) {
 
 void ForgetJournalPlace(const std::wstring& keyName) noexcept {
     cv::unique_hkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, JournalKey, 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, JournalKey, 0, KEY_SET_VALUE, key.put()) != ERROR_SUCCESS) return;
     if (::RegDeleteValueW(key.get(), ValueName(keyName).c_str()) != ERROR_SUCCESS) return;
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    const bool empty = ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-                       subkeys == 0 && values == 0;
     key.reset();
-    if (empty) ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, JournalKey);
+    cv::reg_delete_key_if_empty(HKEY_LOCAL_MACHINE, JournalKey);
     cv::step_done(cv::step_kind::changed);
 }
 

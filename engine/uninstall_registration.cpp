@@ -72,12 +72,14 @@ bool InstallSequence::WriteUninstallKey() {
 
 bool InstallSequence::WriteProductPath() {
     try {
-        const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, MakerKey);
         const std::wstring name = m_context.uninstallLog.product.keyName + L" Path";
+        // Recorded before the maker's key is even made: an undo takes the key too when it is left empty.
         std::wstring earlier;
-        m_context.uninstallLog.AddProductPath(cv::reg_read_string(key.get(), name.c_str(), earlier)
+        const cv::reg_key existing = cv::reg_open_key(HKEY_LOCAL_MACHINE, MakerKey);
+        m_context.uninstallLog.AddProductPath(existing && cv::reg_read_string(existing.get(), name.c_str(), earlier)
                                                   ? std::optional<std::wstring>(earlier)
                                                   : std::nullopt);
+        const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, MakerKey);
         cv::reg_write_string(key.get(), name.c_str(), m_programs.programPath);
         cv::step_done(cv::step_kind::changed);
         return true;

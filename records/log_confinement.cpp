@@ -109,15 +109,6 @@ bool EntryFits(const UninstallLogEntry& entry, const InstallationFolders& folder
     }
 }
 
-// An earlier installation's folder as its record names it: somewhere an installation can be.
-bool IsInstallationPlace(const std::wstring& folder, const MachineFolders& machine) {
-    const auto isOrHolds = [&](const std::wstring& system) {
-        return IsSameFolder(folder, system) || (IsPlainPath(folder) && Continues(system, folder));
-    };
-    return IsPlainPath(folder) && !AnyOf(machine.systemFolders, isOrHolds) &&
-           !IsBelowFolder(folder, machine.windowsFolder);
-}
-
 std::wstring KnownFolderOrNone(REFKNOWNFOLDERID folderId) {
     try {
         return cv::known_folder(folderId);
@@ -138,6 +129,15 @@ std::vector<std::wstring> StartMenuSystemFolders() {
 }
 
 }  // namespace
+
+// An earlier installation's folder as its record names it: somewhere an installation can be.
+bool IsInstallationPlace(const std::wstring& folder, const MachineFolders& machine) {
+    const auto isOrHolds = [&](const std::wstring& system) {
+        return IsSameFolder(folder, system) || (IsPlainPath(folder) && Continues(system, folder));
+    };
+    return IsPlainPath(folder) && !AnyOf(machine.systemFolders, isOrHolds) &&
+           !IsBelowFolder(folder, machine.windowsFolder);
+}
 
 MachineFolders ThisMachine() {
     MachineFolders machine;

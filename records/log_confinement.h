@@ -41,6 +41,10 @@ struct MachineFolders {
 // The folders as this machine names them; a folder the system cannot name stays out.
 MachineFolders ThisMachine();
 
+// Whether folder is somewhere an installation can be: a plain absolute path that is none of the
+// system's folders, holds none and lies outside the Windows folder.
+bool IsInstallationPlace(const std::wstring& folder, const MachineFolders& machine);
+
 // The folders of the installation whose log lies in installFolder (the log's own folder: its
 // header is no authority on that) and recorded places: of the places, only what the machine
 // confirms counts. An earlier installation folder: a plain absolute path that is none of the

@@ -17,16 +17,19 @@ namespace {
 // place is another's to judge, and the item is named.
 bool LeftUnsafe(DWORD error) { return error == cv::link_in_the_way; }
 
-// The product's path value as it was: its earlier text, or none.
+// The product's path value as it was: its earlier text, or none, and then the maker's key
+// too when nothing else is left in it, as the uninstaller leaves it.
 void RestoreProductPath(const UninstallLogEntry& entry, const std::wstring& keyName) {
     cv::unique_hkey maker;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, MakerKey, 0, KEY_SET_VALUE, maker.put()) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, MakerKey, 0, KEY_ALL_ACCESS, maker.put()) != ERROR_SUCCESS) return;
     const std::wstring name = keyName + L" Path";
     if (entry.keyExisted) {
         cv::reg_write_string(maker.get(), name.c_str(), entry.undoData);
-    } else {
-        ::RegDeleteValueW(maker.get(), name.c_str());
+        return;
     }
+    ::RegDeleteValueW(maker.get(), name.c_str());
+    maker.reset();
+    cv::reg_delete_key_if_empty(HKEY_LOCAL_MACHINE, MakerKey);
 }
 
 // The file types this run's product registered go with it; an earlier installation's, which

@@ -52,4 +52,18 @@ void reg_write_string(HKEY key, const wchar_t* valueName, const std::wstring& te
     if (status != ERROR_SUCCESS) throw_win32(status);
 }
 
+void reg_delete_key_if_empty(HKEY parent, const wchar_t* subKey) noexcept {
+    unique_hkey key;
+    if (::RegOpenKeyExW(parent, subKey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return;
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                           nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        subkeys != 0 || values != 0) {
+        return;
+    }
+    key.reset();
+    ::RegDeleteKeyW(parent, subKey);
+}
+
 }  // namespace cv

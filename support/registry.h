@@ -24,4 +24,8 @@ bool reg_read_string(HKEY key, const wchar_t* valueName, std::wstring& out);
 // Writes text as a REG_SZ value with its terminating NUL; any error throws std::system_error.
 void reg_write_string(HKEY key, const wchar_t* valueName, const std::wstring& text);
 
+// Deletes subKey when it holds neither values nor keys; a key that holds anything, or none,
+// stays as it is. Never throws.
+void reg_delete_key_if_empty(HKEY parent, const wchar_t* subKey) noexcept;
+
 }  // namespace cv

@@ -66,7 +66,7 @@ measure() {
   # shellcheck disable=SC2086
   CV_FRESH_PREFIX=1 tools/wine-run.sh "$(windows "$bin/measure_process.exe")" ${command[$which]} >"$log" 2>&1 || true
   # Wine ends the line with CR LF.
-  line=$(grep -a '^measure:' "$log" | tr -d '\r' || echo "measure: failed")
+  line="$(grep -a '^measure:' "$log" | tr -d '\r' || echo "measure: failed") $(grep -a '^journal:' "$log" | tr -d '\r' || true)"
   echo "$which $run $line   load $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$results"
   case $line in *" exit=0"*) ;; *) echo "run $which $run failed, see $log" >&2; exit 1 ;; esac
 }
@@ -97,6 +97,7 @@ median = {w: statistics.median(r[0] for r in runs) for w, runs in figures.items(
 peak = {w: max(r[1] for r in runs) / MiB for w, runs in figures.items()}
 private = {w: max(r[2] for r in runs) / MiB for w, runs in figures.items()}
 gap = {w: max(r[3] for r in runs) for w, runs in figures.items()}
+journal = [line.split(" ", 2)[2] for line in open(sys.argv[1]) if line.startswith("a ") and "journal:" in line]
 for w in [w for w in order if w in figures]:
     times = " ".join(f"{r[0]:.2f}" for r in figures[w])
     window = f"   longest gap {gap[w]:.1f} ms" if gap[w] >= 0 else "   no window"
@@ -112,6 +113,11 @@ if "x" in figures:
     print(f"ten-times payload less the demo's: peak working set {peak['x'] - peak['a']:+.1f} MiB, "
           f"peak private bytes {private['x'] - private['a']:+.1f} MiB   (target at most 1 MiB each)")
 print(f"installer's longest unanswered gap {gap['a']:.1f} ms   (target at most 50 ms)")
+if journal:
+    jvalue = lambda name: [float(re.search(r"journal:.* " + name + r"=([0-9.]+)", j).group(1)) for j in journal]
+    writing = statistics.median(jvalue("seconds"))
+    print(f"installer's journal: {jvalue('records')[0]:.0f} records, {jvalue('bytes')[0] / 1024:.1f} KiB, "
+          f"median {writing * 1000:.1f} ms writing and flushing ({writing / median['a'] * 100:.1f} % of its median)")
 thread = (private["t2"] - private["t0"]) / 2
 print(f"one more thread costs {thread:.2f} MiB of private bytes here (idle_threads); the installer's peak "
       f"less its two workers' threads: {private['a'] - 2 * thread:.1f} MiB")
