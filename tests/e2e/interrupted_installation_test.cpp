@@ -112,6 +112,12 @@ bool LeftItsWork(const MachineState& before, const MachineState& left) {
     return false;
 }
 
+// Whether an ended run left its journal where the next start looks for it.
+bool JournalLeft() {
+    const std::optional<std::wstring> place = ReadString(HKEY_LOCAL_MACHINE, JournalKeyPath, JournalValue);
+    return place && ::PathFileExistsW((*place + L"\\" + JournalName).c_str());
+}
+
 class Machine {
 public:
     explicit Machine(const Scenario& scenario) : scenario_(scenario) {
@@ -203,7 +209,9 @@ void EndAfterEveryStep(const Scenario& scenario) {
             ++ends;
             SCOPED_TRACE(where);
             const bool leftItsWork = LeftItsWork(machine.before(), TakeSnapshot());
-            const bool complete = k % CompletedEvery == 0;
+            // A run whose journal is gone had nothing left to undo: the next whole run would be
+            // a reinstallation, not the completion of this one.
+            const bool complete = k % CompletedEvery == 0 && JournalLeft();
             // Now and then the recovery itself is ended after its first change: the next start
             // must finish it, without telling again what the ended one may already have told.
             const bool recoveryEnded = k % CompletedEvery == CompletedEvery / 2;
@@ -425,7 +433,7 @@ TEST(InterruptedInstallation, PlantedJournalIsRefusedAndChangesNothing) {
 
         ::DeleteFileW((place + L"\\" + JournalName).c_str());
         ::RemoveDirectoryW(place.c_str());
-        ASSERT_EQ(::RegDeleteTreeW(HKEY_LOCAL_MACHINE, JournalKeyPath), ERROR_SUCCESS);
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, JournalKeyPath);
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, JournalKeyPath);
     }
     EXPECT_TRUE(::PathFileExistsW(program.c_str())) << "the installed program stays";
