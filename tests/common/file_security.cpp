@@ -39,4 +39,25 @@ bool KeepsAccessLists() {
            SecurityText(probe).find(L"D:P(A;OICI;FA;;;SY)") != std::wstring::npos;
 }
 
+bool ShownToEveryone(const std::wstring& path, DWORD rights) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                                nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const cv::unique_local held(descriptor);
+    PSID everyone = nullptr;
+    if (!::ConvertStringSidToSidW(L"S-1-1-0", &everyone)) return false;
+    const cv::unique_local heldSid(everyone);
+    for (DWORD index = 0; list && index < list->AceCount; ++index) {
+        void* entry = nullptr;
+        if (!::GetAce(list, index, &entry)) continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && (allowed->Mask & rights) == rights &&
+            ::EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace test

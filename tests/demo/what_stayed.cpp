@@ -150,6 +150,9 @@ std::wstring WhatWent(const std::list<UninstallLogEntry>& entries) {
             types = true;
             break;
         case EntryKind::DirectXRuntime:
+        case EntryKind::ProductPath:
+        case EntryKind::Rights:
+            // Not undone by a removal, or never in a log.
             break;
         }
     }

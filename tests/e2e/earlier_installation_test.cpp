@@ -16,6 +16,7 @@
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
 #include "tests/e2e/machine_state.h"
+#include "tests/e2e/older_installation.h"
 #include "tests/e2e/payload_table.h"
 #include "tests/e2e/users_sample.h"
 
@@ -23,82 +24,15 @@ namespace {
 
 using namespace e2e;
 
-const wchar_t* const UninstallKeyText = L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7";
-
 bool HasStepStartingWith(const HostResult& run, const std::wstring& start) {
     const std::vector<std::wstring> steps = run.Steps();
     return std::any_of(steps.begin(), steps.end(), [&](const std::wstring& step) { return step.rfind(start, 0) == 0; });
 }
 
-std::wstring UserDataFolder() { return ShellFolder(CSIDL_APPDATA) + L"\\Corvenna\\Veltrano 7"; }
-
 size_t Count(const std::wstring& text, const std::wstring& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1)) ++count;
     return count;
-}
-
-// An entry of the older installation's log; kept: an entry an update keeps in its own log.
-struct EarlierEntry {
-    int kind;
-    int subtype;
-    std::wstring path;
-    bool kept;
-};
-
-// What the installer of 7.03 left: its programs, a settings file the user changed (the user
-// library it placed has been deleted since), its links, its keys and its log, whose entries
-// are returned.
-std::vector<EarlierEntry> PlantOlderInstallation() {
-    const std::wstring folder = DefaultInstallFolder();
-    const std::wstring menu = DefaultMenuFolder();
-    const std::wstring program = folder + L"\\Veltrano.exe";
-    const std::wstring uninstaller = folder + L"\\Uninstall.exe";
-    const std::wstring userData = UserDataFolder();
-    const std::wstring oldMenuLink = menu + L"\\Veltrano 7.03.lnk";
-    const std::wstring oldDesktopLink = CommonDesktop() + L"\\Veltrano 7.03.lnk";
-    for (const std::wstring& path : {folder, menu, userData})
-        EXPECT_EQ(::SHCreateDirectoryExW(nullptr, path.c_str(), nullptr), ERROR_SUCCESS) << path;
-    EXPECT_TRUE(::CopyFileW(test::FixturePath(L"e2e_older_product.exe").c_str(), program.c_str(), FALSE));
-    ::SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_READONLY);
-    WriteBytes(uninstaller, "the uninstaller of 7.03");
-    WriteBytes(userData + L"\\Settings.ini", "[General]\r\nLanguage=fr\r\n");
-    MakeLink(oldMenuLink, program);
-    MakeLink(menu + L"\\Uninstall Veltrano.lnk", uninstaller);
-    MakeLink(oldDesktopLink, program);
-    {
-        const cv::reg_key key = cv::reg_create_key(HKEY_LOCAL_MACHINE, UninstallKeyPath);
-        cv::reg_write_string(key.get(), L"DisplayName", L"Veltrano 7.03");
-        cv::reg_write_string(key.get(), L"UninstallString", uninstaller);
-        cv::reg_write_string(key.get(), L"InstallDate", L"20200101");
-        const cv::reg_key maker = cv::reg_create_key(HKEY_LOCAL_MACHINE, MakerKeyPath);
-        cv::reg_write_string(maker.get(), L"Veltrano 7 Path", program);
-    }
-    const std::vector<EarlierEntry> entries = {
-        {0, -1, ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Corvenna", true},
-        {0, -1, folder, true},
-        {1, 1, program, false},
-        {1, 2, uninstaller, false},
-        {0, -1, ShellFolder(CSIDL_APPDATA) + L"\\Corvenna", true},
-        {0, -1, userData, true},
-        {1, 3, userData + L"\\Settings.ini", true},
-        {1, 3, userData + L"\\UserLibrary.vlb", true},
-        {0, -1, ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Corvenna", true},
-        {0, -1, menu, true},
-        {2, -1, oldMenuLink, false},
-        {3, -1, menu + L"\\Uninstall Veltrano.lnk", false},
-        {4, -1, oldDesktopLink, false},
-        {7, -1, DirectXText, true},
-        {5, -1, UninstallKeyText, false},
-        {6, -1, L"HKEY_CLASSES_ROOT\\...", false},
-    };
-    std::wstring log = L"// Uninstall Log File v1\r\n// ############ WARNING: Do not delete or modify this file. ############\r\n"
-                       L"// Install Veltrano 7.03\r\n// Install Path : " + folder + L"\r\n// Shortcut Path : " + menu +
-                       L"\r\n// ----\r\n";
-    for (size_t i = 0; i < entries.size(); ++i) log += LogLine(i, entries[i].kind, entries[i].subtype, true, entries[i].path);
-    WriteBytes(folder + L"\\Uninstall.ulog",
-               "\xFF\xFE" + std::string(reinterpret_cast<const char*>(log.data()), log.size() * sizeof(wchar_t)));
-    return entries;
 }
 
 TEST(EarlierInstallation, UpdateFromAnOlderVersion) {

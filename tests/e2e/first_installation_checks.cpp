@@ -25,13 +25,14 @@ bool KeepsNotContentIndexed() {
 
 }  // namespace
 
-FirstInstallation::FirstInstallation(std::wstring folder, std::wstring menu, bool desktopLink, DWORD language)
+FirstInstallation::FirstInstallation(std::wstring folder, std::wstring menu, bool desktopLink, DWORD language,
+                                     const std::wstring& payload)
     : folder_(std::move(folder)),
       menu_(std::move(menu)),
       desktop_(CommonDesktop()),
       desktopLink_(desktopLink),
       language_(language),
-      files_(ReadPayloadTable(DemoPayloadPath(), folder_)),
+      files_(ReadPayloadTable(payload, folder_)),
       log_(folder_, menu_) {
     for (const PayloadFile& file : files_) {
         if (file.kind == cv::temporary) continue;

@@ -14,9 +14,11 @@ namespace e2e {
 
 class FirstInstallation {
 public:
-    // The payload's files in folder, the program group's links in menu, the desktop link when
-    // desktopLink, and language recorded as the product's.
-    FirstInstallation(std::wstring folder, std::wstring menu, bool desktopLink, DWORD language);
+    // The payload's files in folder (the demo payload's unless payload names another), the
+    // program group's links in menu, the desktop link when desktopLink, and language recorded
+    // as the product's.
+    FirstInstallation(std::wstring folder, std::wstring menu, bool desktopLink, DWORD language,
+                      const std::wstring& payload = DemoPayloadPath());
 
     const std::vector<PayloadFile>& files() const { return files_; }
     const std::wstring& folder() const { return folder_; }

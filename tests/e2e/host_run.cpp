@@ -1,9 +1,12 @@
 // Runs the install host with its output on a pipe.
 #include "tests/e2e/host_run.h"
 
+#include <knownfolders.h>
+
 #include <stdexcept>
 
 #include "support/handles.h"
+#include "support/paths.h"
 #include "tests/common/child_process.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/utf8_text.h"
@@ -23,6 +26,8 @@ bool AllHyphens(const std::wstring& line) {
 }  // namespace
 
 void StartDisplay() {
+    // Wine writes the profiles folder's value the first time a program asks for that folder.
+    cv::known_folder(FOLDERID_UserProfiles);
     const HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     if (window) ::DestroyWindow(window);
     const test::ChildProcess host(test::FixturePath(L"install_host.exe"), L"/usage");
@@ -125,9 +130,11 @@ HostResult RunHost(const std::vector<std::wstring>& arguments, const HostLaunch&
         }
     };
     HostResult result;
-    const DWORD deadline = ::GetTickCount() + 300000;
-    while (::WaitForSingleObject(process.get(), 50) == WAIT_TIMEOUT) {
+    const DWORD startedAt = ::GetTickCount();
+    const DWORD deadline = startedAt + 300000;
+    while (::WaitForSingleObject(process.get(), launch.endAfter ? 5 : 50) == WAIT_TIMEOUT) {
         drain();
+        if (launch.endAfter && ::GetTickCount() - startedAt >= *launch.endAfter) ::TerminateProcess(process.get(), 9);
         if (held && ::WaitForSingleObject(held.get(), 0) == WAIT_OBJECT_0) {
             act(launch.whileHeld);
             ::SetEvent(go.get());

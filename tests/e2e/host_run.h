@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct HostLaunch {
     // With the host's argument /hold: runs once its start-up is done, before it installs; with
     // /hold-at-registry: once its files are written and checked, before the registry step.
     std::function<void()> whileHeld;
+    // Ends the host's process from outside, as End task does, this many milliseconds after it
+    // was started; its exit code is then 9.
+    std::optional<DWORD> endAfter;
 };
 
 // Starts the host with the arguments, waits for its end (at most five minutes) and returns
@@ -35,7 +39,8 @@ struct HostLaunch {
 HostResult RunHost(const std::vector<std::wstring>& arguments = {}, const HostLaunch& launch = {});
 
 // Wine sets up its display driver, and writes its registry keys, with the first window of a
-// session; a picture of the machine to compare with a later one is taken after this.
+// session, and some values the first time a folder is asked for; a picture of the machine to
+// compare with a later one is taken after this.
 void StartDisplay();
 
 // Every line of text, split at CR LF or LF.

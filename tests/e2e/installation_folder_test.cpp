@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <aclapi.h>
 #include <sddl.h>
 
 #include <optional>
@@ -33,28 +32,6 @@ std::wstring Joined(const std::vector<std::wstring>& lines) {
     std::wstring text;
     for (const std::wstring& line : lines) text += line + L"\n";
     return text;
-}
-
-// Whether the folder's list, as the system shows it, lets Everyone do all that rights names.
-bool ShownToEveryone(const std::wstring& path, DWORD rights) {
-    PACL list = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
-                                nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
-    const cv::unique_local held(descriptor);
-    PSID everyone = nullptr;
-    if (!::ConvertStringSidToSidW(L"S-1-1-0", &everyone)) return false;
-    const cv::unique_local heldSid(everyone);
-    for (DWORD index = 0; list && index < list->AceCount; ++index) {
-        void* entry = nullptr;
-        if (!::GetAce(list, index, &entry)) continue;
-        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-        if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && (allowed->Mask & rights) == rights &&
-            ::EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone))
-            return true;
-    }
-    return false;
 }
 
 TEST(InstallationFolder, OutsideTheSystemFoldersItIsMadeWithRightsOfItsOwnAndRecorded) {
@@ -101,7 +78,7 @@ TEST(InstallationFolder, OneThatOtherUsersCanChangeIsRefused) {
                                                                      nullptr));
     const cv::unique_local held(open);
     ASSERT_TRUE(::SetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, open));
-    ASSERT_TRUE(ShownToEveryone(folder, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY))
+    ASSERT_TRUE(test::ShownToEveryone(folder, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY))
         << "the folder does not show Everyone changing it: " << testing::PrintToString(test::SecurityText(folder));
 
     StartDisplay();

@@ -3,7 +3,8 @@
 //
 //   install_host [/folder <path>] [/menu-folder <path>] [/no-menu] [/no-desktop]
 //                [/language <code>] [/payload <file> [/blocks <file>]] [/workers <n>]
-//                [/hold | /hold-at-registry]
+//                [/hold | /hold-at-registry] [/end-after recorded:<k> | /end-after changed:<k>]
+//   install_host /recover-only
 //
 // /blocks gives the payload file's block index; /workers the number of threads that decompress
 // blocks (1: the payload is read as one stream). Without /payload the embedded payload's check
@@ -12,12 +13,20 @@
 // "e2e_host_go" (at most two minutes) before it installs, so that a test can act in between.
 // With /hold-at-registry it holds the same way when the status line turns to "Registry Data
 // Writing...": every file is written and checked, the product's registration run is to come.
+// With /end-after the process ends itself with exit code 9 right after the k-th (from 1) journal
+// record made durable (recorded) or the k-th change to the machine (changed), as an End task
+// would end it there.
+// Start-up undoes (or, once its log was committed, finishes) an interrupted installation as the
+// installer's does and prints "recovery: undone", "recovery: finished" or "recovery: refused
+// <place> <reason>" (nothing when it found none);
+// with /recover-only the host does only that and exits with 0.
 //
 // Prints the details log and the final status line (UTF-8); exit code 0 when the installation
 // succeeded, 1 when it failed, 2 for a bad command line or a page that cannot be shown.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -30,8 +39,10 @@
 #include "app/message_ids.h"
 #include "app/product.h"
 #include "app/static_phase.h"
+#include "engine/interrupted_installation.h"
 #include "resources/dialog_ids.h"
 #include "support/handles.h"
+#include "support/step_hook.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/plain_frame.h"
 #include "wizard/dlg_install.h"
@@ -49,7 +60,30 @@ struct Options {
     std::optional<unsigned> workers;
     bool hold = false;
     bool holdAtRegistry = false;
+    std::optional<std::wstring> endAfter;
+    bool recoverOnly = false;
 };
+
+// The step after which the process ends: its kind and the steps of that kind still to come.
+cv::step_kind endingKind = cv::step_kind::recorded;
+std::atomic<unsigned> endingStep = 0;
+
+void CountStep(cv::step_kind kind) {
+    if (kind == endingKind && --endingStep == 0) ::TerminateProcess(::GetCurrentProcess(), 9);
+}
+
+// Ends the process after the step that text names, "recorded:<k>" or "changed:<k>" (k from 1);
+// false when it names none.
+bool EndAfter(const std::wstring& text) {
+    const size_t colon = text.find(L':');
+    const std::wstring kind = text.substr(0, colon);
+    if (colon == std::wstring::npos || (kind != L"recorded" && kind != L"changed")) return false;
+    endingKind = kind == L"recorded" ? cv::step_kind::recorded : cv::step_kind::changed;
+    endingStep = static_cast<unsigned>(_wtoi(text.c_str() + colon + 1));
+    if (endingStep == 0) return false;
+    cv::observe_steps(&CountStep);
+    return true;
+}
 
 bool Parse(int count, wchar_t** arguments, Options& options) {
     for (int i = 1; i < count; ++i) {
@@ -65,9 +99,11 @@ bool Parse(int count, wchar_t** arguments, Options& options) {
         else if (argument == L"/workers" && hasValue) options.workers = static_cast<unsigned>(_wtoi(arguments[++i]));
         else if (argument == L"/hold") options.hold = true;
         else if (argument == L"/hold-at-registry") options.holdAtRegistry = true;
+        else if (argument == L"/end-after" && hasValue) options.endAfter = arguments[++i];
+        else if (argument == L"/recover-only") options.recoverOnly = true;
         else return false;
     }
-    return true;
+    return !options.endAfter || EndAfter(*options.endAfter);
 }
 
 void Print(const std::wstring& text) {
@@ -78,6 +114,13 @@ void Print(const std::wstring& text) {
                           nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
+}
+
+void PrintRecovery(const Recovery& recovery) {
+    if (recovery.outcome == Recovery::Outcome::undone) Print(L"recovery: undone\n");
+    if (recovery.outcome == Recovery::Outcome::finished) Print(L"recovery: finished\n");
+    if (recovery.outcome == Recovery::Outcome::refused)
+        Print(L"recovery: refused " + recovery.place + L" " + std::to_wstring(recovery.reason) + L"\n");
 }
 
 // A payload file, with the blocks of its index file when one is given.
@@ -137,6 +180,11 @@ public:
 
         SetLanguage(options.language.value_or(LanguageFromUser(ProductLanguageMask)));
         installerMutex.TryLock();
+        PrintRecovery(RecoverInterruptedInstallation(uninstallLog.product.keyName));
+        if (options.recoverOnly) {
+            exitCode = 0;
+            return FALSE;
+        }
         DetectEarlierInstallation(InstalledProgramPath());
         SetDefaultFolders();
         if (options.folder) installFolder = *options.folder;

@@ -7,6 +7,7 @@
 #include "records/uninstall_log.h"
 #include "support/registry.h"
 #include "support/security.h"
+#include "tests/common/key_restore.h"
 #include "tests/common/scratch_folder.h"
 #include "tests/common/test_environment.h"
 #include "tests/common/veltrano_record.h"
@@ -17,24 +18,6 @@ namespace {
 using namespace records_test;
 
 const wchar_t* const ProductKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Veltrano 7";
-
-// Whether RegRestoreKeyW puts a saved value back, tried on a scratch key of the test's own.
-bool RestoreKeyWorks(const std::wstring& hive) {
-    const test::ScratchKey probe(HKEY_CURRENT_USER, L"Software\\CvRestoreProbe");
-    const auto setValue = [&](const std::wstring& text) { cv::reg_write_string(probe.get(), L"Probe", text); };
-    setValue(L"saved");
-    cv::set_privilege(SE_BACKUP_NAME, true);
-    const bool saved = ::RegSaveKeyW(probe.get(), hive.c_str(), nullptr) == ERROR_SUCCESS;
-    cv::set_privilege(SE_BACKUP_NAME, false);
-    if (!saved) return false;
-    setValue(L"changed");
-    cv::set_privilege(SE_RESTORE_NAME, true);
-    ::RegRestoreKeyW(probe.get(), hive.c_str(), 0);
-    cv::set_privilege(SE_RESTORE_NAME, false);
-    ::DeleteFileW(hive.c_str());
-    std::wstring text;
-    return cv::reg_read_string(probe.get(), L"Probe", text) && text == L"saved";
-}
 
 class RegistryBackup : public ::testing::Test {
 protected:
@@ -117,7 +100,7 @@ TEST_F(RegistryBackup, FirstInstallationCommitKeepsTheKeyAndLogsIt) {
 }
 
 TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
-    const bool restoreWorks = RestoreKeyWorks(scratch / L"probe.hive");
+    const bool restoreWorks = test::RestoresSavedKeys(scratch / L"probe.hive");
     MakeEarlierKey();
     CUninstallLog log(test::VeltranoRecord());
     log.stagingFolder = cv::held_folder(staging);
@@ -132,8 +115,7 @@ TEST_F(RegistryBackup, UpdateRollbackRestoresTheEarlierKey) {
     EXPECT_FALSE(Exists(hive)) << "the hive file is removed after the restore";
     EXPECT_TRUE(KeyExists()) << "an earlier installation's key is never deleted";
     if (!restoreWorks) {
-        GTEST_SKIP() << "RegRestoreKeyW puts no saved value back here (a stub in Wine 8); "
-                        "the restored values can only be checked on Windows";
+        GTEST_SKIP() << test::NoKeyRestore;
     }
     EXPECT_EQ(Value(L"DisplayName"), L"Veltrano 7.04c");
     EXPECT_EQ(Value(L"UninstallString"), L"C:\\Old\\Uninstall.exe");
