@@ -29,6 +29,7 @@
 #include "tests/common/window_text.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
+#include "tests/e2e/machine_reset.h"
 #include "tests/e2e/machine_state.h"
 #include "tests/e2e/payload_table.h"
 #include "tests/e2e/users_sample.h"
@@ -909,16 +910,7 @@ void ExpectGivenBack(const MachineState& before, const std::vector<std::wstring>
     const std::vector<std::wstring> differences = Differences(WithKept(before, after, kept), after);
     EXPECT_TRUE(differences.empty()) << what << testing::PrintToString(Joined(differences));
     for (const std::wstring& path : kept) EXPECT_TRUE(::PathFileExistsW(path.c_str())) << what << " " << path;
-    std::vector<std::wstring> added;
-    for (const auto& [path, state] : after.files) {
-        if (!before.files.count(path)) added.push_back(path);
-    }
-    std::sort(added.begin(), added.end(),
-              [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
-    for (const std::wstring& path : added) {
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!::DeleteFileW(path.c_str())) ::RemoveDirectoryW(path.c_str());
-    }
+    TakeAwayWhatWasAdded(before);
 }
 
 // What the report beside the uninstaller lists, when there is one.
