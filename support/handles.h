@@ -14,6 +14,11 @@ struct file_handle_traits {
     static type invalid() noexcept { return INVALID_HANDLE_VALUE; }
     static void close(type value) noexcept { ::CloseHandle(value); }
 };
+struct find_handle_traits {
+    using type = HANDLE;
+    static type invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(type value) noexcept { ::FindClose(value); }
+};
 inline void free_local(HLOCAL memory) noexcept { ::LocalFree(memory); }
 template <typename T>
 void free_task_memory(T memory) noexcept { ::CoTaskMemFree(memory); }
@@ -22,6 +27,7 @@ inline void leave_apartment(bool) noexcept { ::CoUninitialize(); }
 
 using unique_handle = unique_null<HANDLE, &::CloseHandle>;           // events, mutexes, processes
 using unique_file = unique_any<detail::file_handle_traits>;          // CreateFileW results
+using unique_find = unique_any<detail::find_handle_traits>;          // FindFirstFileW results
 using unique_hkey = unique_null<HKEY, &::RegCloseKey>;
 using unique_module = unique_null<HMODULE, &::FreeLibrary>;
 using unique_local = unique_null<HLOCAL, &detail::free_local>;

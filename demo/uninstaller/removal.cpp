@@ -1,13 +1,11 @@
 // Undoes the recorded changes on the machine, one entry at a time.
 #include "demo/uninstaller/removal.h"
 
-#include <shlobj.h>
-#include <shlwapi.h>
-
 #include "app/language.h"
 #include "app/product.h"
 #include "demo/uninstaller/messages.h"
 #include "demo/uninstaller/removal_order.h"
+#include "records/product_unregistration.h"
 #include "support/error_text.h"
 #include "support/final_path.h"
 #include "support/handles.h"
@@ -16,10 +14,6 @@
 #include "support/unlinked_delete.h"
 
 namespace {
-
-// The product answers its unregistration run with the code of its registration run.
-constexpr DWORD UnregisteredExitCode = static_cast<DWORD>(-10);
-constexpr DWORD UnregistrationTimeoutMs = 120000;
 
 bool IsAbsence(LSTATUS status) { return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND; }
 
@@ -133,27 +127,11 @@ Outcome CRemoval::Unregister() {
     if (programPath_.empty() || !cv::path_exists(programPath_)) {
         return Fail(item, FailureReason(ERROR_FILE_NOT_FOUND));
     }
-    std::wstring commandLine = L"\"" + programPath_ + L"\" /Unregister /Background";
-    const std::wstring folder = programPath_.substr(0, programPath_.find_last_of(L'\\'));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNOACTIVATE;
-    PROCESS_INFORMATION created{};
-    if (!::CreateProcessW(programPath_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.c_str(), &startup, &created)) {
-        return Fail(item, FailureReason(::GetLastError()));
-    }
-    const cv::unique_handle process(created.hProcess);
-    const cv::unique_handle thread(created.hThread);
-    if (::WaitForSingleObject(process.get(), UnregistrationTimeoutMs) != WAIT_OBJECT_0) {
-        return Fail(item, FailureReason(ERROR_TIMEOUT));
-    }
     DWORD exitCode = 0;
-    ::GetExitCodeProcess(process.get(), &exitCode);
-    ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
+    const DWORD error = RunProductUnregistration(programPath_, exitCode);
+    if (error != ERROR_SUCCESS) return Fail(item, FailureReason(error));
     cv::step_done(cv::step_kind::changed);
-    if (exitCode == UnregisteredExitCode) {
+    if (exitCode == ProductRegisteredExitCode) {
         mark_.SetUnregistered();
         return Outcome::removed;
     }

@@ -60,14 +60,11 @@ DWORD Inherited(HANDLE source, DWORD access, HANDLE* inherited) {
                : ::GetLastError();
 }
 
-// Copies the very file this program was loaded from: in an installation folder that other users
-// can write, another file could stand at the program's path by now.
-DWORD CopyOwnImage(const std::wstring& copy) {
+// Copies the very file this program was loaded from into target: in an installation folder that
+// other users can write, another file could stand at the program's path by now.
+DWORD CopyOwnImage(HANDLE target) {
     const cv::unique_file source = cv::open_image_file(::GetModuleHandleW(nullptr));
     if (!source) return ERROR_FILE_INVALID;
-    const cv::unique_file target(
-        ::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!target) return ::GetLastError();
     std::vector<char> buffer(1 << 16);
     for (;;) {
         DWORD read = 0;
@@ -76,38 +73,61 @@ DWORD CopyOwnImage(const std::wstring& copy) {
         }
         if (read == 0) return ERROR_SUCCESS;
         DWORD written = 0;
-        if (!::WriteFile(target.get(), buffer.data(), read, &written, nullptr)) return ::GetLastError();
+        if (!::WriteFile(target, buffer.data(), read, &written, nullptr)) return ::GetLastError();
         if (written != read) return ERROR_WRITE_FAULT;
     }
+}
+
+// The private folder of a copy whose making was ended can stay behind empty, where the system
+// closed the handle on the folder before the one on the file; it goes now, unless it is not
+// empty or a live copy holds it.
+void RemoveEmptyLeftovers(const std::wstring& temp) {
+    WIN32_FIND_DATAW found{};
+    const cv::unique_find find(::FindFirstFileW((temp + L"cv{*}").c_str(), &found));
+    if (!find) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            ::RemoveDirectoryW((temp + found.cFileName).c_str());
+        }
+    } while (::FindNextFileW(find.get(), &found));
 }
 
 DWORD StartCopy(const std::wstring& program, const std::vector<std::wstring>& folders, const std::wstring& entry) {
     wchar_t temp[MAX_PATH] = {};
     if (!::GetTempPathW(MAX_PATH, temp)) return ::GetLastError();
+    RemoveEmptyLeftovers(temp);
     // The user's temporary folder is the user's to change; the copy, which runs with this
     // program's rights, is written and started only in a folder that nobody else can write.
     const cv::private_folder privateFolder(temp, L"cv");
     const std::wstring copy = privateFolder.path() + L"\\" + program.substr(program.find_last_of(L'\\') + 1);
-    if (const DWORD error = CopyOwnImage(copy)) {
-        ::DeleteFileW(copy.c_str());
-        return error;
-    }
-    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // The file goes when its last handle closes, and the folder when its own last one closes
+    // after that: handles close in the order they were made, and each handle on the file is
+    // followed at once by one on the folder. Ended at any instant, this process leaves neither
+    // behind, but between those two calls.
+    cv::unique_file target(::CreateFileW(copy.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                                         nullptr));
+    if (!target) return ::GetLastError();
+    cv::unique_handle folderWhileWritten;
+    DWORD error = Inherited(privateFolder.handle(), 0, folderWhileWritten.put());
+    if (error != ERROR_SUCCESS) return error;
+    error = CopyOwnImage(target.get());
+    if (error != ERROR_SUCCESS) return error;
     // The copy inherits this handle; the system deletes the file when the copy's end closes it.
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     const cv::unique_file ownFile(::CreateFileW(copy.c_str(), DELETE,
                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
                                                 OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (!ownFile) {
-        const DWORD error = ::GetLastError();
-        ::DeleteFileW(copy.c_str());
-        return error;
-    }
+    if (!ownFile) return ::GetLastError();
     // The folder stays held by the copy and goes when the copy's end closes this last handle
-    // on it, after the one on the file: handles close in the order they were made.
+    // on it, after the one on the file.
     cv::unique_handle folderHandle;
-    DWORD error = Inherited(privateFolder.handle(), 0, folderHandle.put());
+    error = Inherited(privateFolder.handle(), 0, folderHandle.put());
     if (error != ERROR_SUCCESS) return error;
+    // A file open for writing cannot be started.
+    target.reset();
+    folderWhileWritten.reset();
     cv::unique_handle original;
     error = Inherited(::GetCurrentProcess(), SYNCHRONIZE, original.put());
     if (error != ERROR_SUCCESS) return error;

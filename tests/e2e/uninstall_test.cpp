@@ -29,6 +29,7 @@
 #include "tests/common/window_text.h"
 #include "tests/e2e/host_run.h"
 #include "tests/e2e/installation_checks.h"
+#include "tests/e2e/machine_reset.h"
 #include "tests/e2e/machine_state.h"
 #include "tests/e2e/payload_table.h"
 #include "tests/e2e/users_sample.h"
@@ -850,22 +851,44 @@ TEST(Uninstall, TheReportReplacesALinkInItsPlaceAndNeverWritesThroughIt) {
 // data, both links and the uninstaller, each kind of entry a removal undoes.
 std::wstring EndablePayload() { return VariantPayloadPath(L"endable_removal"); }
 
-bool ProcessRuns(const wchar_t* name) {
+// The processes of the program name, opened to be waited for and ended.
+std::vector<cv::unique_handle> Processes(const wchar_t* name) {
+    std::vector<cv::unique_handle> processes;
     const cv::unique_file snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W process{};
     process.dwSize = sizeof process;
     for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &process); more;
          more = ::Process32NextW(snapshot.get(), &process)) {
-        if (::lstrcmpiW(process.szExeFile, name) == 0) return true;
+        if (::lstrcmpiW(process.szExeFile, name) != 0) continue;
+        cv::unique_handle opened(::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process.th32ProcessID));
+        if (opened) processes.push_back(std::move(opened));
     }
-    return false;
+    return processes;
 }
 
 // After the uninstaller ended, by its own hand or another's: until the product's unregistration
-// run and the copy that removes the uninstaller, where it started them, are over too.
-void WaitForWhatItStarted() {
-    for (int wait = 0; wait < 300; ++wait) {
-        if (TempEntries(TempFolder() + L"cv{*").empty() && !ProcessRuns(L"Veltrano.exe")) return;
+// run and the copy that removes the uninstaller, where it started them, are over too, and stay
+// so for half a second. A product run or a copy whose start the kill interrupted can stay
+// suspended for good, as on Windows, where the system's restart ends it: with endSuspended the
+// test ends such a process after ten seconds and says so; the folder of a copy ended so can
+// stay behind empty, for the next run to remove.
+void WaitForWhatItStarted(bool endSuspended = false) {
+    bool ended = false;
+    for (int wait = 0, quiet = 0; wait < 300; ++wait) {
+        const bool over =
+            (ended || TempEntries(TempFolder() + L"cv{*").empty()) && Processes(L"Veltrano.exe").empty();
+        quiet = over ? quiet + 1 : 0;
+        if (quiet == 5) return;
+        if (endSuspended && wait == 100) {
+            ended = true;
+            for (const wchar_t* name : {L"Veltrano.exe", L"Uninstall.exe"}) {
+                for (const cv::unique_handle& process : Processes(name)) {
+                    std::wcout << L"a run of " << name << L" whose start the kill interrupted never ran; ended as a "
+                               << L"restart ends it" << std::endl;
+                    ::TerminateProcess(process.get(), 1);
+                }
+            }
+        }
         ::Sleep(100);
     }
     ADD_FAILURE() << "the uninstaller's copy or the product's run did not end";
@@ -887,17 +910,11 @@ void ExpectGivenBack(const MachineState& before, const std::vector<std::wstring>
     const std::vector<std::wstring> differences = Differences(WithKept(before, after, kept), after);
     EXPECT_TRUE(differences.empty()) << what << testing::PrintToString(Joined(differences));
     for (const std::wstring& path : kept) EXPECT_TRUE(::PathFileExistsW(path.c_str())) << what << " " << path;
-    std::vector<std::wstring> added;
-    for (const auto& [path, state] : after.files) {
-        if (!before.files.count(path)) added.push_back(path);
-    }
-    std::sort(added.begin(), added.end(),
-              [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
-    for (const std::wstring& path : added) {
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!::DeleteFileW(path.c_str())) ::RemoveDirectoryW(path.c_str());
-    }
+    TakeAwayWhatWasAdded(before);
 }
+
+// What the report beside the uninstaller lists, when there is one.
+std::wstring Report() { return ReadUtf16File(DefaultInstallFolder() + L"\\Uninstall report.txt").value_or(L""); }
 
 // Runs the installed uninstaller silently with CV_END_AFTER set to endAfter.
 DWORD RunUninstallerEndedAfter(const std::wstring& endAfter) {
@@ -944,7 +961,7 @@ TEST(Uninstall, EndedAfterAnyStepTheNextRunFinishesTheRemoval) {
                 EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"Veltrano.Project.7")) << what;
             }
             if (::PathFileExistsW(InstalledUninstaller().c_str())) {
-                EXPECT_EQ(RunUninstaller(L"/S"), Removed) << what;
+                EXPECT_EQ(RunUninstaller(L"/S"), Removed) << what << " " << testing::PrintToString(Report());
             }
             ExpectGivenBack(before, kept, what);
             if (HasFailure()) return;
@@ -966,8 +983,9 @@ TEST(Uninstall, EndedAfterAnyStepTheNextRunFinishesTheRemoval) {
     EXPECT_GT(steps[1], InstallAgainAt);
 }
 
-// Ends from outside, at instants drawn from a seed that the output names (CV_TEST_SEED sets it):
-// the uninstaller killed by another process, wherever it is, and the next run finishes.
+// Ends from outside, at instants drawn as parts of the time a whole removal takes from a seed
+// that the output names (CV_TEST_SEED sets it): the uninstaller killed by another process,
+// wherever it is, and the next run finishes.
 TEST(Uninstall, KilledAtRandomTheNextRunFinishesTheRemoval) {
     StartDisplay();
     const std::vector<std::wstring> kept = UsersDataOf(EndablePayload());
@@ -982,11 +1000,12 @@ TEST(Uninstall, KilledAtRandomTheNextRunFinishesTheRemoval) {
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(RunUninstaller(L"/S"), Removed);
     const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::cout << "a whole removal in " << whole.count() << " ms" << std::endl;
     ExpectGivenBack(before, kept, "a whole removal");
-    std::uniform_int_distribution<DWORD> instant(0, static_cast<DWORD>(whole.count()));
+    std::uniform_real_distribution<double> part(0, 1);
     for (int end = 0; end < 6; ++end) {
         ASSERT_NO_FATAL_FAILURE(Install({L"/language", L"1", L"/payload", EndablePayload()}));
-        const DWORD after = instant(random);
+        const DWORD after = static_cast<DWORD>(part(random) * static_cast<double>(whole.count()));
         const std::string what = "killed after " + std::to_string(after) + " ms";
         std::cout << what << std::endl;
         {
@@ -994,9 +1013,9 @@ TEST(Uninstall, KilledAtRandomTheNextRunFinishesTheRemoval) {
             if (!uninstaller.Wait(after)) ::TerminateProcess(uninstaller.handle(), 9);
             EXPECT_TRUE(uninstaller.Wait()) << what;
         }
-        WaitForWhatItStarted();
+        WaitForWhatItStarted(true);
         if (::PathFileExistsW(InstalledUninstaller().c_str())) {
-            EXPECT_EQ(RunUninstaller(L"/S"), Removed) << what;
+            EXPECT_EQ(RunUninstaller(L"/S"), Removed) << what << " " << testing::PrintToString(Report());
         }
         ExpectGivenBack(before, kept, what);
         if (HasFailure()) return;

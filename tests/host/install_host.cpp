@@ -26,7 +26,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -43,7 +42,7 @@
 #include "records/journal.h"
 #include "resources/dialog_ids.h"
 #include "support/handles.h"
-#include "support/step_hook.h"
+#include "tests/common/end_after_step.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/plain_frame.h"
 #include "wizard/dlg_install.h"
@@ -65,27 +64,6 @@ struct Options {
     bool recoverOnly = false;
 };
 
-// The step after which the process ends: its kind and the steps of that kind still to come.
-cv::step_kind endingKind = cv::step_kind::recorded;
-std::atomic<unsigned> endingStep = 0;
-
-void CountStep(cv::step_kind kind) {
-    if (kind == endingKind && --endingStep == 0) ::TerminateProcess(::GetCurrentProcess(), 9);
-}
-
-// Ends the process after the step that text names, "recorded:<k>" or "changed:<k>" (k from 1);
-// false when it names none.
-bool EndAfter(const std::wstring& text) {
-    const size_t colon = text.find(L':');
-    const std::wstring kind = text.substr(0, colon);
-    if (colon == std::wstring::npos || (kind != L"recorded" && kind != L"changed")) return false;
-    endingKind = kind == L"recorded" ? cv::step_kind::recorded : cv::step_kind::changed;
-    endingStep = static_cast<unsigned>(_wtoi(text.c_str() + colon + 1));
-    if (endingStep == 0) return false;
-    cv::observe_steps(&CountStep);
-    return true;
-}
-
 bool Parse(int count, wchar_t** arguments, Options& options) {
     for (int i = 1; i < count; ++i) {
         const std::wstring argument = arguments[i];
@@ -104,7 +82,7 @@ bool Parse(int count, wchar_t** arguments, Options& options) {
         else if (argument == L"/recover-only") options.recoverOnly = true;
         else return false;
     }
-    return !options.endAfter || EndAfter(*options.endAfter);
+    return !options.endAfter || test::EndAfterStep(*options.endAfter);
 }
 
 void Print(const std::wstring& text) {
