@@ -1,4 +1,4 @@
-// The product's unregistration run, started and waited for.
+// The product's registration runs, started and waited for.
 #include "records/product_unregistration.h"
 
 #include <shlobj.h>
@@ -6,11 +6,11 @@
 #include "support/handles.h"
 
 namespace {
-constexpr DWORD UnregistrationTimeoutMs = 120000;
-}
 
-DWORD RunProductUnregistration(const std::wstring& program, DWORD& exitCode) {
-    std::wstring commandLine = L"\"" + program + L"\" /Unregister /Background";
+constexpr DWORD RunTimeoutMs = 120000;
+
+DWORD RunProduct(const std::wstring& program, const wchar_t* switches, DWORD& exitCode) {
+    std::wstring commandLine = L"\"" + program + L"\" " + switches;
     const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -23,9 +23,19 @@ DWORD RunProductUnregistration(const std::wstring& program, DWORD& exitCode) {
     }
     const cv::unique_handle process(created.hProcess);
     const cv::unique_handle thread(created.hThread);
-    if (::WaitForSingleObject(process.get(), UnregistrationTimeoutMs) != WAIT_OBJECT_0) return ERROR_TIMEOUT;
+    if (::WaitForSingleObject(process.get(), RunTimeoutMs) != WAIT_OBJECT_0) return ERROR_TIMEOUT;
     exitCode = 0;
     ::GetExitCodeProcess(process.get(), &exitCode);
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
     return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD RunProductUnregistration(const std::wstring& program, DWORD& exitCode) {
+    return RunProduct(program, L"/Unregister /Background", exitCode);
+}
+
+DWORD RunProductRegistration(const std::wstring& program, DWORD& exitCode) {
+    return RunProduct(program, L"/Register /Background", exitCode);
 }

@@ -7,8 +7,8 @@ void CUninstallLog::AddClassesRoot(const std::wstring& programPath) {
     pending = true;
     UninstallLogEntry& entry = Append(EntryKind::ClassesRoot);
     entry.path = programPath;
-    // An earlier installation's registration stands for the same types: undone, this run's
-    // unregistration would take them from it.
+    // An earlier installation's registration stood for the same types: undone, its program
+    // registers them again once it is back.
     entry.keyExisted = std::any_of(earlierEntries.begin(), earlierEntries.end(),
                                    [](const UninstallLogEntry& e) { return e.kind == EntryKind::ClassesRoot; });
     RecordLast();

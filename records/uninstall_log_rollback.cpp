@@ -32,10 +32,9 @@ void RestoreProductPath(const UninstallLogEntry& entry, const std::wstring& keyN
     cv::reg_delete_key_if_empty(HKEY_LOCAL_MACHINE, MakerKey);
 }
 
-// The file types this run's product registered go with it; an earlier installation's, which
-// the same types stood for, stay.
+// The file types this run's product registered go with it, while it is still there.
 void UndoRegistration(const UninstallLogEntry& entry) {
-    if (entry.keyExisted || entry.path.empty() || !cv::path_exists(entry.path)) return;
+    if (entry.path.empty() || !cv::path_exists(entry.path)) return;
     DWORD exitCode = 0;
     RunProductUnregistration(entry.path, exitCode);
 }
@@ -44,14 +43,22 @@ void UndoRegistration(const UninstallLogEntry& entry) {
 
 void CUninstallLog::Rollback() {
     notUndone.clear();
+    // An earlier installation's program, once it is back, registers its own file types again.
+    std::wstring registersAgain;
     while (!entries.empty()) {
         UninstallLogEntry& entry = entries.back();
+        if (entry.kind == EntryKind::ClassesRoot && entry.keyExisted) registersAgain = entry.path;
         // One step that throws must not keep the older changes from being undone.
         try {
             UndoEntry(entry);
         } catch (...) {
         }
         entries.pop_back();
+        cv::step_done(cv::step_kind::changed);
+    }
+    if (!registersAgain.empty() && cv::path_exists(registersAgain)) {
+        DWORD exitCode = 0;
+        RunProductRegistration(registersAgain, exitCode);
         cv::step_done(cv::step_kind::changed);
     }
     journal.Discard();
