@@ -112,6 +112,13 @@ void Confine(const JournalContents& journal, const std::wstring& place) {
     AddThisAccount(places);
     InstallationFolders folders = InstallationFoldersOf(header.installFolder, places, machine);
     folders.samplesFolders = SamplesFoldersOf(named, folders.desktops);
+    // The samples folder is made before its first sample: a run ended in between names it alone.
+    for (const UninstallLogEntry& entry : named) {
+        if (entry.kind == EntryKind::Folder &&
+            std::any_of(folders.desktops.begin(), folders.desktops.end(),
+                        [&entry](const std::wstring& desktop) { return IsDirectlyIn(entry.path, desktop); }))
+            folders.samplesFolders.push_back(entry.path);
+    }
     if (EntryOutside(named, folders)) throw Refused{ERROR_INVALID_DATA};
     if (journal.commit && !IsDirectlyIn(journal.commit->logPath, header.installFolder))
         throw Refused{ERROR_INVALID_DATA};
