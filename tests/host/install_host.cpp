@@ -21,8 +21,9 @@
 // <place> <reason>" (nothing when it found none);
 // with /recover-only the host does only that and exits with 0.
 //
-// Prints the details log, the final status line and what the journal wrote (UTF-8); exit code 0 when the installation
-// succeeded, 1 when it failed, 2 for a bad command line or a page that cannot be shown.
+// Prints what the journal wrote, the details log and the final status line (UTF-8); exit code 0
+// when the installation succeeded, 1 when it failed, 2 for a bad command line or a page that
+// cannot be shown.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -197,11 +198,12 @@ public:
         }
         if (options.hold) Hold();
         installDone = page.Install();
-        Print(page.m_log.GetWindowText());
-        Print(L"status: " + page.GetDlgItemText(IDC_STATUS) + L"\n");
+        // Before the details log: the status line stays the last line.
         const JournalWrites& journal = JournalWritesSoFar();
         Print(L"journal: records=" + std::to_wstring(journal.records) + L" bytes=" + std::to_wstring(journal.bytes) +
               L" seconds=" + std::to_wstring(journal.seconds) + L"\n");
+        Print(page.m_log.GetWindowText());
+        Print(L"status: " + page.GetDlgItemText(IDC_STATUS) + L"\n");
         exitCode = installDone ? 0 : 1;
         m_hMainWnd = nullptr;
         return FALSE;
